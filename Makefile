@@ -1,0 +1,30 @@
+# Quarrin: the two commands a fresh Debian 12 machine needs, and a few more.
+#   make demo   install what is needed, build, and tidy a sample folder
+#   make test   install what is needed, build with sanitizers, run every test
+
+.PHONY: all deps release dev demo test bench clean
+
+all: release
+
+deps:
+	@scripts/install-deps
+
+release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release
+
+dev: deps
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev
+
+demo: release
+	@scripts/demo build/bin/qarn build/demo
+
+test: dev
+	ctest --preset dev
+
+bench: release
+	@scripts/bench
+
+clean:
+	rm -rf build build-win

@@ -1,0 +1,145 @@
+#include "command_line.h"
+
+#include <array>
+
+namespace qarn {
+
+namespace {
+
+constexpr TChar kQuote = QARN_T('"');
+
+bool IsSeparator(TChar c) {
+  const auto code = static_cast<std::make_unsigned_t<TChar>>(c);
+  return code >= 1 && code <= 32;
+}
+
+Text BoxLine(std::string_view text) {
+  std::string line = "# ";
+  line += text;
+  line.resize(63, ' ');
+  line += '#';
+  return AsciiText(line);
+}
+
+}  // namespace
+
+std::vector<Text> SplitCommandLine(TextView line) {
+  std::vector<Text> args;
+  Text current;
+  bool quoted = false;
+  for (TChar c : line) {
+    if (c == kQuote) {
+      quoted = !quoted;
+    } else if (!quoted && IsSeparator(c)) {
+      if (!current.empty()) args.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) args.push_back(std::move(current));
+  return args;
+}
+
+bool IsNumber(TextView text) {
+  if (text.empty()) return false;
+  for (TChar c : text) {
+    if (c < QARN_T('0') || c > QARN_T('9')) return false;
+  }
+  return true;
+}
+
+const std::vector<Text>& Banner() {
+  static const std::vector<Text> lines = [] {
+    const std::string border(64, '#');
+    const std::array<std::string_view, 19> body = {
+        "Quarrin - v1.3",
+        "Automaticly orgenaize files from a single folder",
+        "into sub folders",
+        "",
+        "Usage: Qarn [FolderPath] [FilesMask] [-SortType] [OlderThan]",
+        "Example: Qarn c:\\test *.* -md 100",
+        "SortTypes:",
+        "-md :sort files into subfolders by date modified",
+        "-my :sort files into subfolders by year modified",
+        "-mm :sort files into subfolders by year.month modified",
+        "-cd :sort files into subfolders by date created",
+        "-cy :sort files into subfolders by year created",
+        "-cm :sort files into subfolders by year.month created",
+        "-t  :sort files into subfolders by file types",
+        "-a  :sort files into subfolders by first character",
+        "",
+        "OlderThan: Apply for files older than X days (enter a number)",
+        "",
+        "Quarrin developers - moves files, never replaces any",
+    };
+    std::vector<Text> out;
+    out.push_back(AsciiText(border));
+    for (std::string_view text : body) out.push_back(BoxLine(text));
+    out.push_back(AsciiText(border));
+    return out;
+  }();
+  return lines;
+}
+
+Text AsciiLower(TextView text) {
+  Text out(text);
+  for (TChar& c : out) {
+    if (c >= QARN_T('A') && c <= QARN_T('Z')) c = static_cast<TChar>(c - QARN_T('A') + QARN_T('a'));
+  }
+  return out;
+}
+
+std::optional<std::int32_t> ToOlderThan(TextView digits) {
+  std::int64_t value = 0;
+  for (TChar c : digits) {
+    value = value * 10 + (c - QARN_T('0'));
+    if (value > 2147483647) return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+CheckOutcome CheckParameters(const std::vector<Text>& args, const Text& programFolder,
+                             FileSystem& fileSystem) {
+  CheckOutcome outcome;
+  auto refuse = [&outcome](std::string_view message) {
+    outcome.lines = {AsciiText(message)};
+    outcome.exitCode = 2;
+    return outcome;
+  };
+
+  if (args.empty()) {
+    outcome.lines = Banner();
+    return outcome;
+  }
+  if (args.size() < 4) return refuse("Error, Not enough parameters");
+  if (args.size() > 4) return refuse("Error, Too many parameters");
+  if (!fileSystem.IsDirectory(args[0])) return refuse("Error, Folder does not exists");
+  if (AsciiLower(args[0]) == AsciiLower(programFolder)) {
+    return refuse("Error, Can't run from target folder");
+  }
+  std::optional<SortType> sortType;
+  {
+    // Switches are ASCII; a switch holding anything else is simply unknown.
+    std::string ascii;
+    for (TChar c : args[2]) {
+      if (c < 0x20 || c > 0x7E) ascii.push_back('\x01');
+      else ascii.push_back(static_cast<char>(c));
+    }
+    sortType = SortTypeFromSwitch(ascii);
+  }
+  if (!sortType) return refuse("Unknown sort type parameter");
+  if (!IsNumber(args[3])) {
+    return refuse("Max age parameter must be a number (file older than X days)");
+  }
+
+  OrderRequest request;
+  request.FolderPath = args[0];
+  request.FilesMask = args[1];
+  request.SortType = *sortType;
+  outcome.request = request;
+  outcome.olderThanText = args[3];
+  return outcome;
+}
+
+}  // namespace qarn

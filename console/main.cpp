@@ -1,0 +1,15 @@
+#include "date_settings.h"
+#include "file_system.h"
+#include "process.h"
+#include "qarn.h"
+
+int main(int argc, char** argv) {
+  using namespace qarn;
+  std::unique_ptr<ConsoleOutput> out = OpenConsoleOutput();
+  const DateSettings dateSettings = LoadDateSettings();
+  const ConsoleEnvironment env{SystemFileSystem(), SystemClock(), dateSettings,
+                               ProgramFolderOf(ExecutablePath()), ProgramName()};
+  const int code = RunQarn(ProcessArguments(argc, argv), env, *out);
+  out->Flush();
+  return code;
+}

@@ -1,0 +1,28 @@
+// What the console program needs of its process: arguments, the path of its
+// own executable and the standard streams.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "qarn.h"
+#include "text.h"
+
+namespace qarn {
+
+/// The arguments after the program's own name, empty ones dropped.
+std::vector<Text> ProcessArguments(int argc, char** argv);
+
+/// Full path of the running executable file (not the name it was started by).
+Text ExecutablePath();
+
+/// The folder part of an executable's path by the platform's rule.
+Text ProgramFolderOf(const Text& executablePath);
+
+/// The program's name in reports.
+Text ProgramName();
+
+/// Standard output and standard error of this process.
+std::unique_ptr<ConsoleOutput> OpenConsoleOutput();
+
+}  // namespace qarn

@@ -1,0 +1,69 @@
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "process.h"
+
+namespace qarn {
+
+std::vector<Text> ProcessArguments(int argc, char** argv) {
+  std::vector<Text> args;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] != '\0') args.emplace_back(argv[i]);
+  }
+  return args;
+}
+
+Text ExecutablePath() {
+  std::string path(4096, '\0');
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < path.size()) {
+      path.resize(static_cast<std::size_t>(length));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+Text ProgramFolderOf(const Text& executablePath) {
+  const std::size_t slash = executablePath.rfind('/');
+  if (slash == Text::npos) return {};
+  // The root keeps its slash; any other folder is written without one.
+  if (slash == 0 || executablePath[slash - 1] == '/') return executablePath.substr(0, slash + 1);
+  return executablePath.substr(0, slash);
+}
+
+Text ProgramName() { return "qarn"; }
+
+namespace {
+
+// Lines are bytes followed by "\n": names are written exactly as the file
+// system holds them. Line-buffered on a terminal, fully buffered otherwise.
+class StdioOutput final : public ConsoleOutput {
+ public:
+  StdioOutput() {
+    std::setvbuf(stdout, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, 1 << 16);
+  }
+  ~StdioOutput() override { std::fflush(stdout); }
+  StdioOutput(const StdioOutput&) = delete;
+  StdioOutput& operator=(const StdioOutput&) = delete;
+
+  void Line(const Text& line) override {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  void Flush() override { std::fflush(stdout); }
+  void Error(const Text& line) override {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleOutput> OpenConsoleOutput() { return std::make_unique<StdioOutput>(); }
+
+}  // namespace qarn

@@ -1,0 +1,37 @@
+// The console program from its checked arguments to its exit code.
+#pragma once
+
+#include <vector>
+
+#include "order.h"
+#include "text.h"
+
+namespace qarn {
+
+/// Where the console program writes.
+class ConsoleOutput : public ProgressSink {
+ public:
+  /// Writes everything still buffered on standard output.
+  virtual void Flush() = 0;
+  /// Writes one report line on standard error.
+  virtual void Error(const Text& line) = 0;
+};
+
+/// Exit codes.
+inline constexpr int kExitOk = 0;               // banner, help, version, run with every file moved
+inline constexpr int kExitUnexpected = 1;       // an error ended the program
+inline constexpr int kExitRefused = 2;          // the command line was refused
+inline constexpr int kExitNotAllMoved = 3;      // the run completed, some files did not move
+
+struct ConsoleEnvironment {
+  FileSystem& fileSystem;
+  Clock& clock;
+  const DateSettings& dateSettings;
+  Text programFolder;  // folder of the running executable
+  Text programName;    // used in reports on standard error
+};
+
+/// Runs the console program on its arguments (empty ones already dropped).
+int RunQarn(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOutput& out);
+
+}  // namespace qarn

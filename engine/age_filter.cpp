@@ -1,0 +1,48 @@
+#include "age_filter.h"
+
+#include "run_error.h"
+
+namespace qarn {
+
+UnixTime ModifiedAsRead(UnixTime modified) {
+  std::int64_t seconds = modified.seconds;
+  // Round towards minus infinity, so times before 1970 drop to the even second below too.
+  if (seconds % 2 != 0) seconds -= 1;
+  return {seconds, 0};
+}
+
+UnixTime GetFileModifiedDate(const EntryInfo& info, const Text& path) {
+  if (!info.modifiedKnown) {
+    throw RunError(QARN_T("Invalid argument to date encode"),
+                   QARN_T("reading the modification time of ") + path + QARN_T(": ") +
+                       info.modifiedError);
+  }
+  return ModifiedAsRead(info.modified);
+}
+
+UnixTime GetFileCreationDate(const EntryInfo& info, UnixTime now) {
+  return info.creationKnown ? info.creation : now;
+}
+
+namespace {
+
+bool OldEnough(UnixTime fileTime, std::int32_t olderThan, UnixTime now) {
+  // Both moments are absolute, so the count is the true elapsed time whatever
+  // daylight saving time did in between.
+  return ElapsedDays(DateTimeFromUnix(fileTime), DateTimeFromUnix(now)) >= olderThan;
+}
+
+}  // namespace
+
+bool IsFileModifiedOldEnough(const EntryInfo& info, const Text& path, std::int32_t olderThan,
+                             UnixTime now) {
+  if (olderThan == 0) return true;
+  return OldEnough(GetFileModifiedDate(info, path), olderThan, now);
+}
+
+bool IsFileOldEnough(const EntryInfo& info, std::int32_t olderThan, UnixTime now) {
+  if (olderThan == 0) return true;
+  return OldEnough(GetFileCreationDate(info, now), olderThan, now);
+}
+
+}  // namespace qarn

@@ -1,0 +1,34 @@
+// The age tests that decide whether a file is old enough to be moved, and the
+// file times as the run reads them.
+#pragma once
+
+#include <cstdint>
+
+#include "date_time.h"
+#include "file_system.h"
+#include "text.h"
+
+namespace qarn {
+
+/// The modification time as the run uses it: truncated to an even second,
+/// with no fraction, so that a file counts as written at 12:00:00 when the
+/// file system says 12:00:01.7.
+UnixTime ModifiedAsRead(UnixTime modified);
+
+/// The entry's modification time; raises "Invalid argument to date encode"
+/// when it could not be read. `path` names the entry in the error's detail.
+UnixTime GetFileModifiedDate(const EntryInfo& info, const Text& path);
+
+/// The entry's creation time; when the entry has gone, `now` stands in, so
+/// that the age test answers false and the key is harmless.
+UnixTime GetFileCreationDate(const EntryInfo& info, UnixTime now);
+
+/// True when the file is at least `olderThan` whole days old by its
+/// modification time. With `olderThan` 0 no time is asked for.
+bool IsFileModifiedOldEnough(const EntryInfo& info, const Text& path, std::int32_t olderThan,
+                             UnixTime now);
+
+/// The same by the creation time.
+bool IsFileOldEnough(const EntryInfo& info, std::int32_t olderThan, UnixTime now);
+
+}  // namespace qarn

@@ -1,0 +1,139 @@
+#include "fake_file_system.h"
+
+#include <algorithm>
+
+namespace qarn {
+
+namespace {
+
+Text ParentOf(const Text& path) {
+  const std::size_t sep = path.rfind(kSeparator);
+  return sep == Text::npos ? Text() : path.substr(0, sep);
+}
+
+// "." stands for the folder itself, as the run writes it for an empty key.
+Text Normalize(const Text& path) {
+  if (path == QARN_T(".")) return {};
+  const Text dotPrefix = Text(QARN_T(".")) + kSeparator;
+  if (path.rfind(dotPrefix, 0) == 0) return path.substr(dotPrefix.size());
+  return path;
+}
+
+}  // namespace
+
+class FakeFolder final : public Folder {
+ public:
+  explicit FakeFolder(FakeFileSystem& fs) : fs_(fs) {}
+
+  std::vector<Text> List(const Text& mask) override {
+    std::vector<Text> names;
+    if (mask.empty()) return names;
+    names.push_back(QARN_T("."));
+    names.push_back(QARN_T(".."));
+    for (const Text& name : fs_.order_) {
+      // The fake knows only "everything" and exact names; wildcards are
+      // the platform's business and tested there.
+      const bool all = mask == QARN_T("*") || mask == QARN_T("*.*");
+      if (fs_.entries_.count(name) != 0 && (all || name == mask)) names.push_back(name);
+    }
+    return names;
+  }
+
+  EntryInfo Examine(const Text& name) override {
+    EntryInfo info;
+    auto it = fs_.entries_.find(name);
+    if (it == fs_.entries_.end()) {
+      info.modifiedError = QARN_T("No such file or directory");
+      return info;
+    }
+    const FakeFileSystem::Entry& entry = it->second;
+    info.creationKnown = true;
+    info.creation = entry.creation;
+    switch (entry.kind) {
+      case FakeFileSystem::Kind::Directory:
+      case FakeFileSystem::Kind::LinkToDirectory:
+        info.isDirectory = true;
+        break;
+      case FakeFileSystem::Kind::DanglingLink:
+        info.modifiedError = QARN_T("No such file or directory");
+        return info;
+      case FakeFileSystem::Kind::Unreadable:
+        info.isDirectory = true;
+        return info;
+      case FakeFileSystem::Kind::File:
+        break;
+    }
+    info.modifiedKnown = true;
+    info.modified = entry.modified;
+    return info;
+  }
+
+  bool IsDirectory(const Text& relativePath) override {
+    const Text path = Normalize(relativePath);
+    if (path.empty()) return true;
+    auto it = fs_.entries_.find(path);
+    return it != fs_.entries_.end() && (it->second.kind == FakeFileSystem::Kind::Directory ||
+                                        it->second.kind == FakeFileSystem::Kind::LinkToDirectory);
+  }
+
+  OpResult CreateDirectory(const Text& relativePath) override {
+    const Text path = Normalize(relativePath);
+    if (path.empty() || fs_.entries_.count(path) != 0) {
+      return {Status::AlreadyExists, QARN_T("File exists")};
+    }
+    if (!IsDirectory(ParentOf(path))) return {Status::NotFound, QARN_T("No such file or directory")};
+    fs_.entries_[path] = {FakeFileSystem::Kind::Directory, {}, {}, {}};
+    return {};
+  }
+
+  OpResult Move(const Text& name, const Text& relativeTarget) override {
+    if (auto failing = fs_.failingMoves_.find(name); failing != fs_.failingMoves_.end()) {
+      return failing->second;
+    }
+    const Text target = Normalize(relativeTarget);
+    auto it = fs_.entries_.find(name);
+    if (it == fs_.entries_.end()) return {Status::NotFound, QARN_T("No such file or directory")};
+    if (fs_.entries_.count(target) != 0) return {Status::AlreadyExists, QARN_T("File exists")};
+    const Text parent = ParentOf(target);
+    if (!parent.empty() && fs_.entries_.count(parent) != 0 && !IsDirectory(parent)) {
+      return {Status::NotFound, QARN_T("Not a directory")};
+    }
+    if (!IsDirectory(parent)) return {Status::NotFound, QARN_T("No such file or directory")};
+    fs_.entries_[target] = it->second;
+    fs_.entries_.erase(it);
+    return {};
+  }
+
+ private:
+  FakeFileSystem& fs_;
+};
+
+void FakeFileSystem::Add(const Text& relativePath, Entry entry) {
+  entries_[relativePath] = std::move(entry);
+  if (relativePath.find(kSeparator) == Text::npos) order_.push_back(relativePath);
+}
+
+void FakeFileSystem::FailMove(const Text& name, Status status, Text message) {
+  failingMoves_[name] = {status, std::move(message)};
+}
+
+std::optional<FakeFileSystem::Entry> FakeFileSystem::At(const Text& relativePath) const {
+  auto it = entries_.find(relativePath);
+  if (it == entries_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<Text> FakeFileSystem::Paths() const {
+  std::vector<Text> paths;
+  for (const auto& [path, entry] : entries_) paths.push_back(path);
+  return paths;
+}
+
+std::unique_ptr<Folder> FakeFileSystem::OpenFolder(const Text& path) {
+  if (path != folderPath_) return nullptr;
+  return std::make_unique<FakeFolder>(*this);
+}
+
+bool FakeFileSystem::IsDirectory(const Text& path) { return path == folderPath_; }
+
+}  // namespace qarn

@@ -1,0 +1,71 @@
+// An in-memory folder for testing the run's logic without touching a disk.
+// Paths are relative to the one folder the fake holds; subfolders are entries
+// whose paths hold the separator.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "file_system.h"
+#include "order.h"
+
+namespace qarn {
+
+class FakeFileSystem final : public FileSystem {
+ public:
+  enum class Kind { File, Directory, LinkToDirectory, DanglingLink, Unreadable };
+
+  struct Entry {
+    Kind kind = Kind::File;
+    UnixTime modified;
+    UnixTime creation;
+    Text content;  // identifies a file, so tests can tell files apart after moves
+  };
+
+  /// The folder's path; OpenFolder and IsDirectory answer for it alone.
+  explicit FakeFileSystem(Text folderPath) : folderPath_(std::move(folderPath)) {}
+
+  /// Adds an entry; top-level entries are listed in the order they were added.
+  void Add(const Text& relativePath, Entry entry);
+
+  /// Makes the next moves of `name` fail with `status` and `message`.
+  void FailMove(const Text& name, Status status, Text message);
+
+  /// The entry at a relative path, if any.
+  std::optional<Entry> At(const Text& relativePath) const;
+
+  /// Every path, sorted.
+  std::vector<Text> Paths() const;
+
+  std::unique_ptr<Folder> OpenFolder(const Text& path) override;
+  bool IsDirectory(const Text& path) override;
+
+ private:
+  friend class FakeFolder;
+  Text folderPath_;
+  std::map<Text, Entry> entries_;
+  std::vector<Text> order_;
+  std::map<Text, OpResult> failingMoves_;
+};
+
+/// A clock set by the test; local time is UTC shifted by a fixed offset.
+class FakeClock final : public Clock {
+ public:
+  UnixTime now;
+  std::int64_t offsetSeconds = 0;
+
+  UnixTime Now() override { return now; }
+  DateTime ToLocal(UnixTime moment) override {
+    return DateTimeFromUnix({moment.seconds + offsetSeconds, moment.nanoseconds});
+  }
+};
+
+/// Collects progress lines.
+class LineRecorder final : public ProgressSink {
+ public:
+  std::vector<Text> lines;
+  void Line(const Text& line) override { lines.push_back(line); }
+};
+
+}  // namespace qarn

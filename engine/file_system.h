@@ -1,0 +1,98 @@
+// What the ordering run needs of the platform's file system. Names below are
+// relative to one open folder, the folder being ordered.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "date_time.h"
+#include "text.h"
+
+namespace qarn {
+
+enum class Status { Ok, AlreadyExists, NotFound, CrossDevice, Unsupported, AccessDenied, Other };
+
+/// Outcome of a file operation: a status and, when it failed, the system's
+/// own description of the error.
+struct OpResult {
+  Status status = Status::Ok;
+  Text message;
+
+  bool ok() const { return status == Status::Ok; }
+};
+
+/// What one status call tells about an entry of the folder.
+struct EntryInfo {
+  /// The directory test: true for a directory or a link to one whose target
+  /// can be opened; also true when the attributes cannot be read for a reason
+  /// other than the entry (or a folder on its path) not existing.
+  bool isDirectory = false;
+
+  /// The last-write time, links followed. Unknown when it cannot be read;
+  /// `modifiedError` then holds the system's description.
+  bool modifiedKnown = false;
+  UnixTime modified;
+  Text modifiedError;
+
+  /// The entry's own creation time (a link is not followed): the birth time
+  /// where the file system records one, else the last-write time of the
+  /// entry itself. Unknown when the entry has gone.
+  bool creationKnown = false;
+  UnixTime creation;
+};
+
+/// An open folder. Relative paths may hold the separator (a key does not on
+/// Linux, but may on Windows) and are never absolute.
+class Folder {
+ public:
+  virtual ~Folder() = default;
+
+  /// Names of the entries whose names match `mask`, in the platform's order;
+  /// "." and ".." included where the platform yields them. Empty when the
+  /// folder cannot be read.
+  virtual std::vector<Text> List(const Text& mask) = 0;
+
+  /// One status call on the entry `name`.
+  virtual EntryInfo Examine(const Text& name) = 0;
+
+  /// The directory test on a relative path.
+  virtual bool IsDirectory(const Text& relativePath) = 0;
+
+  /// Creates the one directory `relativePath`; its parent must exist.
+  virtual OpResult CreateDirectory(const Text& relativePath) = 0;
+
+  /// Moves the entry `name` to `relativeTarget`; fails rather than replace
+  /// anything that exists under the target name.
+  virtual OpResult Move(const Text& name, const Text& relativeTarget) = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// Opens the folder at `path`, exactly as given; nullptr when it cannot be
+  /// opened (the run then lists nothing).
+  virtual std::unique_ptr<Folder> OpenFolder(const Text& path) = 0;
+
+  /// The directory test (see EntryInfo::isDirectory) on a path as given.
+  virtual bool IsDirectory(const Text& path) = 0;
+};
+
+/// The clock and the time zone.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  /// The current time.
+  virtual UnixTime Now() = 0;
+
+  /// The local date-time value of a moment, with the offset from UTC in
+  /// force at that moment (daylight saving time included).
+  virtual DateTime ToLocal(UnixTime moment) = 0;
+};
+
+/// The platform's real file system and clock.
+FileSystem& SystemFileSystem();
+Clock& SystemClock();
+
+}  // namespace qarn

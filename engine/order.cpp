@@ -1,0 +1,159 @@
+#include "order.h"
+
+#include "age_filter.h"
+#include "name_keys.h"
+
+namespace qarn {
+
+namespace {
+
+bool IsDotOrDotDot(const Text& name) {
+  return name == QARN_T(".") || name == QARN_T("..");
+}
+
+bool IsBlankOrControl(TChar c) {
+  return static_cast<std::make_unsigned_t<TChar>>(c) <= 0x20;
+}
+
+// Date keys lose leading and trailing blanks and control characters, so the
+// subfolder that is created is the one the file is moved into.
+Text TrimKey(Text key) {
+  std::size_t end = key.size();
+  while (end > 0 && IsBlankOrControl(key[end - 1])) --end;
+  std::size_t begin = 0;
+  while (begin < end && IsBlankOrControl(key[begin])) ++begin;
+  return key.substr(begin, end - begin);
+}
+
+Text StartLine(const OrderRequest& request, Wording wording) {
+  const SortTypeInfo& info = Info(request.SortType);
+  return AsciiText(wording == Wording::Console ? info.consoleStart : info.windowStart) +
+         request.FilesMask + QARN_T("...");
+}
+
+bool PassesAgeTest(const OrderRequest& request, const EntryInfo& info, const Text& path,
+                   Clock& clock) {
+  if (request.OlderThan == 0) return true;
+  const UnixTime now = clock.Now();
+  return UsesCreationTime(request.SortType) ? IsFileOldEnough(info, request.OlderThan, now)
+                                            : IsFileModifiedOldEnough(info, path,
+                                                                      request.OlderThan, now);
+}
+
+Text KeyOf(const OrderRequest& request, const Text& name, const EntryInfo& info, const Text& path,
+           const RunEnvironment& env) {
+  switch (request.SortType) {
+    case SortType::Extension:
+      return ExtensionKey(name);
+    case SortType::FirstCharacter:
+      return FirstCharacterKey(name);
+    case SortType::DateCreated:
+    case SortType::YearCreated:
+    case SortType::YearMonthCreated: {
+      const UnixTime created = GetFileCreationDate(info, env.clock.Now());
+      return TrimKey(MakeDateKey(request.SortType, env.clock.ToLocal(created), env.dateSettings));
+    }
+    default: {
+      const UnixTime modified = GetFileModifiedDate(info, path);
+      return TrimKey(
+          MakeDateKey(request.SortType, env.clock.ToLocal(modified), env.dateSettings));
+    }
+  }
+}
+
+}  // namespace
+
+RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const RunEnvironment& env) {
+  sink.Line(StartLine(request, env.wording));
+
+  RunSummary summary;
+  std::unique_ptr<Folder> folder = env.fileSystem.OpenFolder(request.FolderPath);
+  const std::vector<Text> listing = folder ? folder->List(request.FilesMask) : std::vector<Text>{};
+  const Text folderPrefix = request.FolderPath + kSeparator;
+
+  for (const Text& name : listing) {
+    if (IsDotOrDotDot(name)) continue;
+    const EntryInfo info = folder->Examine(name);
+    if (info.isDirectory) continue;
+    const Text path = folderPrefix + name;
+    if (!PassesAgeTest(request, info, path, env.clock)) continue;
+
+    const Text key = KeyOf(request, name, info, path, env);
+    // An empty key names the folder itself; "." keeps that relative path from
+    // ever reading as an absolute one.
+    const Text subfolder = key.empty() ? Text(QARN_T(".")) : key;
+    if (!folder->IsDirectory(subfolder)) folder->CreateDirectory(subfolder);
+    const OpResult moved = folder->Move(name, subfolder + kSeparator + name);
+
+    ++summary.tried;
+    Text line = QARN_T("file: ") + name;
+    if (moved.ok()) {
+      line += QARN_T(" moved to: ") + folderPrefix + key + kSeparator;
+    } else {
+      ++summary.notMoved;
+      line += QARN_T(" not moved to: ") + folderPrefix + key + kSeparator + QARN_T(" (") +
+              moved.message + QARN_T(")");
+    }
+    sink.Line(line);
+  }
+
+  sink.Line(QARN_T("Finished !"));
+  return summary;
+}
+
+namespace {
+
+template <SortType kType>
+RunSummary Variant(const OrderRequest& request, ProgressSink& sink, const RunEnvironment& env) {
+  OrderRequest own = request;
+  own.SortType = kType;
+  return OrderFolder(own, sink, env);
+}
+
+}  // namespace
+
+RunSummary ModifyFilesByDate(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
+  return Variant<SortType::DateModified>(r, s, e);
+}
+RunSummary ModifyFilesByExt(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
+  return Variant<SortType::Extension>(r, s, e);
+}
+RunSummary ModifyByFirstLetter(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
+  return Variant<SortType::FirstCharacter>(r, s, e);
+}
+RunSummary ModifyFilesByYear(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
+  return Variant<SortType::YearModified>(r, s, e);
+}
+RunSummary ModifyFilesByYearMonth(const OrderRequest& r, ProgressSink& s,
+                                  const RunEnvironment& e) {
+  return Variant<SortType::YearMonthModified>(r, s, e);
+}
+RunSummary ModifyFilesByDateCreated(const OrderRequest& r, ProgressSink& s,
+                                    const RunEnvironment& e) {
+  return Variant<SortType::DateCreated>(r, s, e);
+}
+RunSummary ModifyFilesByYearCreated(const OrderRequest& r, ProgressSink& s,
+                                    const RunEnvironment& e) {
+  return Variant<SortType::YearCreated>(r, s, e);
+}
+RunSummary ModifyFilesByYearMonthCreated(const OrderRequest& r, ProgressSink& s,
+                                         const RunEnvironment& e) {
+  return Variant<SortType::YearMonthCreated>(r, s, e);
+}
+
+OrderRoutine RoutineFor(SortType type) {
+  switch (type) {
+    case SortType::DateModified: return ModifyFilesByDate;
+    case SortType::Extension: return ModifyFilesByExt;
+    case SortType::FirstCharacter: return ModifyByFirstLetter;
+    case SortType::YearModified: return ModifyFilesByYear;
+    case SortType::YearMonthModified: return ModifyFilesByYearMonth;
+    case SortType::DateCreated: return ModifyFilesByDateCreated;
+    case SortType::YearCreated: return ModifyFilesByYearCreated;
+    case SortType::YearMonthCreated: return ModifyFilesByYearMonthCreated;
+    case SortType::None: break;
+  }
+  return nullptr;
+}
+
+}  // namespace qarn

@@ -1,0 +1,66 @@
+// The ordering run: one pass over a folder that moves each qualifying file
+// into the subfolder its key names.
+#pragma once
+
+#include <cstdint>
+
+#include "date_settings.h"
+#include "file_system.h"
+#include "sort_type.h"
+#include "text.h"
+
+namespace qarn {
+
+struct OrderRequest {
+  Text FolderPath;  // used exactly as given: never normalised, no separator added or removed
+  Text FilesMask;
+  qarn::SortType SortType = qarn::SortType::None;
+  std::int32_t OlderThan = 0;  // whole days; 0 lets every file pass
+};
+
+/// Takes the run's progress lines one at a time.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  virtual void Line(const Text& line) = 0;
+};
+
+/// Which program's start-line wording a run uses.
+enum class Wording { Console, Window };
+
+/// What a run works with besides its request.
+struct RunEnvironment {
+  FileSystem& fileSystem;
+  Clock& clock;
+  const DateSettings& dateSettings;
+  Wording wording;
+};
+
+/// What a completed run did: files it tried to move, and of those the ones
+/// that did not move.
+struct RunSummary {
+  int tried = 0;
+  int notMoved = 0;
+};
+
+/// Runs the variant that request.SortType names (which must not be None).
+/// Throws RunError when a file's time cannot be read; moves made before stay.
+RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const RunEnvironment& env);
+
+// The eight variants by name; each runs its own sort type whatever
+// request.SortType says.
+RunSummary ModifyFilesByDate(const OrderRequest&, ProgressSink&, const RunEnvironment&);
+RunSummary ModifyFilesByExt(const OrderRequest&, ProgressSink&, const RunEnvironment&);
+RunSummary ModifyByFirstLetter(const OrderRequest&, ProgressSink&, const RunEnvironment&);
+RunSummary ModifyFilesByYear(const OrderRequest&, ProgressSink&, const RunEnvironment&);
+RunSummary ModifyFilesByYearMonth(const OrderRequest&, ProgressSink&, const RunEnvironment&);
+RunSummary ModifyFilesByDateCreated(const OrderRequest&, ProgressSink&, const RunEnvironment&);
+RunSummary ModifyFilesByYearCreated(const OrderRequest&, ProgressSink&, const RunEnvironment&);
+RunSummary ModifyFilesByYearMonthCreated(const OrderRequest&, ProgressSink&, const RunEnvironment&);
+
+using OrderRoutine = RunSummary (*)(const OrderRequest&, ProgressSink&, const RunEnvironment&);
+
+/// The routine of a sort type; nullptr for None.
+OrderRoutine RoutineFor(SortType type);
+
+}  // namespace qarn

@@ -1,0 +1,269 @@
+#include "order.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_file_system.h"
+#include "run_error.h"
+
+namespace qarn {
+namespace {
+
+// 2024-06-15 12:00:00 UTC.
+constexpr std::int64_t kNow = 1718452800;
+constexpr std::int64_t kDay = 86400;
+
+FakeFileSystem::Entry File(const Text& content, std::int64_t modified = kNow - 10 * kDay) {
+  return {FakeFileSystem::Kind::File, {modified, 0}, {modified, 0}, content};
+}
+
+struct Fixture {
+  Text folder = QARN_T("/work");
+  FakeFileSystem fs{folder};
+  FakeClock clock;
+  DateSettings dates;
+  LineRecorder sink;
+
+  Fixture() { clock.now = {kNow, 0}; }
+
+  RunSummary Run(SortType type, std::int32_t olderThan = 0, Text folderPath = {},
+                 Wording wording = Wording::Console) {
+    OrderRequest request;
+    request.FolderPath = folderPath.empty() ? folder : folderPath;
+    request.FilesMask = QARN_T("*.*");
+    request.SortType = type;
+    request.OlderThan = olderThan;
+    if (folderPath.empty()) request.FolderPath = folder;
+    const RunEnvironment env{fs, clock, dates, wording};
+    return RoutineFor(type)(request, sink, env);
+  }
+};
+
+Text Sep() { return Text(1, kSeparator); }
+Text Join(const Text& a, const Text& b) { return a + kSeparator + b; }
+
+TEST(OrderFolder, NameModesMoveEachFileIntoItsKeyAndReportIt) {
+  struct Case {
+    SortType type;
+    std::vector<std::pair<Text, Text>> moved;  // name, key
+    std::vector<std::pair<Text, Text>> stayed;  // name, key shown in the line
+  };
+  const std::vector<Case> cases = {
+      {SortType::Extension,
+       {{QARN_T("Report.PDF"), QARN_T("PDF")},
+        {QARN_T("archive.tar.gz"), QARN_T("gz")},
+        {QARN_T(".profile"), QARN_T("profile")},
+        {QARN_T("README"), QARN_T("noExt")}},
+       {{QARN_T("notes."), QARN_T("")}}},
+      {SortType::FirstCharacter,
+       {{QARN_T("Report.PDF"), QARN_T("R")},
+        {QARN_T("archive.tar.gz"), QARN_T("a")},
+        {QARN_T("README"), QARN_T("R")},
+        {QARN_T("notes."), QARN_T("n")}},
+       {{QARN_T(".profile"), QARN_T(".")}}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    for (const TChar* name : {QARN_T("Report.PDF"), QARN_T("archive.tar.gz"), QARN_T(".profile"),
+                             QARN_T("README"), QARN_T("notes.")}) {
+      f.fs.Add(name, File(name));
+    }
+    const RunSummary summary = f.Run(c.type);
+
+    EXPECT_EQ(summary.tried, 5);
+    EXPECT_EQ(summary.notMoved, static_cast<int>(c.stayed.size()));
+    for (const auto& [name, key] : c.moved) {
+      ASSERT_TRUE(f.fs.At(Join(key, name))) << name;
+      EXPECT_EQ(f.fs.At(Join(key, name))->content, name);
+      EXPECT_FALSE(f.fs.At(name)) << name;
+      const Text line = QARN_T("file: ") + name + QARN_T(" moved to: /work") + Sep() + key + Sep();
+      EXPECT_NE(std::find(f.sink.lines.begin(), f.sink.lines.end(), line), f.sink.lines.end())
+          << line;
+    }
+    for (const auto& [name, key] : c.stayed) {
+      ASSERT_TRUE(f.fs.At(name)) << name;
+      const Text prefix =
+          QARN_T("file: ") + name + QARN_T(" not moved to: /work") + Sep() + key + Sep() + QARN_T(" (");
+      EXPECT_TRUE(std::any_of(f.sink.lines.begin(), f.sink.lines.end(),
+                              [&](const Text& l) { return l.rfind(prefix, 0) == 0; }))
+          << prefix;
+    }
+    EXPECT_EQ(f.sink.lines.back(), QARN_T("Finished !"));
+  }
+}
+
+TEST(OrderFolder, StartLineFollowsTheProgramsWording) {
+  struct Case {
+    SortType type;
+    Wording wording;
+    Text start;
+  };
+  const std::vector<Case> cases = {
+      {SortType::Extension, Wording::Console, QARN_T("Processing, sort by file extention *.*...")},
+      {SortType::YearModified, Wording::Console,
+       QARN_T("Processing, sort by file modification year *.*...")},
+      {SortType::YearModified, Wording::Window,
+       QARN_T("Processing, sort by file modified year *.*...")},
+      {SortType::YearMonthCreated, Wording::Window,
+       QARN_T("Processing, sort by file year.month created *.*...")},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.Run(c.type, 0, {}, c.wording);
+    EXPECT_EQ(f.sink.lines, (std::vector<Text>{c.start, QARN_T("Finished !")}));
+  }
+}
+
+TEST(OrderFolder, PassesOverDirectoriesAndLinksToThemWithoutAskingTheirAge) {
+  Fixture f;
+  f.fs.Add(QARN_T("photos"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
+  f.fs.Add(QARN_T("docs-link"), {FakeFileSystem::Kind::LinkToDirectory, {}, {}, {}});
+  f.fs.Add(QARN_T("locked"), {FakeFileSystem::Kind::Unreadable, {}, {}, {}});
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  for (SortType type : {SortType::Extension, SortType::YearModified, SortType::DateCreated}) {
+    Fixture g;
+    g.fs = f.fs;
+    // An age limit would raise an error for an entry without a time if it were asked.
+    g.Run(type, 5);
+    EXPECT_TRUE(g.fs.At(QARN_T("photos")));
+    EXPECT_TRUE(g.fs.At(QARN_T("docs-link")));
+    EXPECT_TRUE(g.fs.At(QARN_T("locked")));
+    EXPECT_FALSE(g.fs.At(QARN_T("a.txt")));
+    EXPECT_EQ(g.sink.lines.size(), 3u);
+  }
+}
+
+TEST(OrderFolder, ANameTakenInTheSubfolderIsNeverReplaced) {
+  Fixture f;
+  f.fs.Add(QARN_T("txt"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
+  f.fs.Add(Join(QARN_T("txt"), QARN_T("a.txt")), File(QARN_T("older")));
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("newer")));
+  f.fs.Add(QARN_T("b.txt"), File(QARN_T("b")));
+
+  const RunSummary summary = f.Run(SortType::Extension);
+
+  EXPECT_EQ(summary.tried, 2);
+  EXPECT_EQ(summary.notMoved, 1);
+  EXPECT_EQ(f.fs.At(QARN_T("a.txt"))->content, QARN_T("newer"));
+  EXPECT_EQ(f.fs.At(Join(QARN_T("txt"), QARN_T("a.txt")))->content, QARN_T("older"));
+  EXPECT_EQ(f.fs.At(Join(QARN_T("txt"), QARN_T("b.txt")))->content, QARN_T("b"));
+  EXPECT_EQ(f.sink.lines[1], QARN_T("file: a.txt not moved to: /work") + Sep() + QARN_T("txt") +
+                                 Sep() + QARN_T(" (File exists)"));
+}
+
+TEST(OrderFolder, AFailedMoveIsReportedWithTheSystemsReasonAndTheRunGoesOn) {
+  Fixture f;
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  f.fs.Add(QARN_T("b.txt"), File(QARN_T("b")));
+  f.fs.FailMove(QARN_T("a.txt"), Status::AccessDenied, QARN_T("Permission denied"));
+
+  const RunSummary summary = f.Run(SortType::Extension);
+
+  EXPECT_EQ(summary.notMoved, 1);
+  EXPECT_EQ(f.sink.lines[1], QARN_T("file: a.txt not moved to: /work") + Sep() + QARN_T("txt") +
+                                 Sep() + QARN_T(" (Permission denied)"));
+  EXPECT_EQ(f.sink.lines[2],
+            QARN_T("file: b.txt moved to: /work") + Sep() + QARN_T("txt") + Sep());
+  EXPECT_EQ(f.sink.lines[3], QARN_T("Finished !"));
+}
+
+TEST(OrderFolder, AFileBearingTheNameOfItsSubfolderStays) {
+  Fixture f;
+  f.fs.Add(QARN_T("noExt"), File(QARN_T("plain")));
+  f.fs.Add(QARN_T("README"), File(QARN_T("readme")));
+  f.Run(SortType::Extension);
+  // noExt cannot become a folder while the file lies there, so README stays too.
+  EXPECT_EQ(f.fs.At(QARN_T("noExt"))->content, QARN_T("plain"));
+  EXPECT_EQ(f.fs.At(QARN_T("README"))->content, QARN_T("readme"));
+}
+
+TEST(OrderFolder, TrailingSeparatorOnTheFolderShowsTwiceInLines) {
+  Fixture f;
+  f.fs = FakeFileSystem(f.folder + kSeparator);
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  f.Run(SortType::Extension, 0, f.folder + kSeparator);
+  EXPECT_EQ(f.sink.lines[1],
+            QARN_T("file: a.txt moved to: /work") + Sep() + Sep() + QARN_T("txt") + Sep());
+}
+
+TEST(OrderFolder, AFolderThatCannotBeOpenedGivesStartAndFinishOnly) {
+  Fixture f;
+  OrderRequest request{QARN_T("/elsewhere"), QARN_T("*.*"), SortType::Extension, 0};
+  const RunEnvironment env{f.fs, f.clock, f.dates, Wording::Console};
+  const RunSummary summary = OrderFolder(request, f.sink, env);
+  EXPECT_EQ(summary.tried, 0);
+  EXPECT_EQ(f.sink.lines.size(), 2u);
+}
+
+TEST(OrderFolder, AgeLimitCountsWholeDaysByTheSortTypesOwnTime) {
+  struct Case {
+    SortType type;
+    std::int64_t modifiedAgo;
+    std::int64_t createdAgo;
+    std::int32_t olderThan;
+    bool moved;
+  };
+  const std::int64_t minute = 60;
+  const std::vector<Case> cases = {
+      {SortType::Extension, 3 * kDay + minute, 0, 3, true},
+      {SortType::Extension, 3 * kDay - minute, 99 * kDay, 3, false},
+      {SortType::FirstCharacter, 3 * kDay + minute, 0, 3, true},
+      {SortType::YearCreated, 0, 3 * kDay + minute, 3, true},
+      {SortType::YearCreated, 99 * kDay, 3 * kDay - minute, 3, false},
+      // A time ahead of the clock counts by its distance.
+      {SortType::Extension, -3 * kDay - minute, 0, 3, true},
+      {SortType::Extension, 0, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.fs.Add(QARN_T("a.txt"), {FakeFileSystem::Kind::File,
+                               {kNow - c.modifiedAgo, 0},
+                               {kNow - c.createdAgo, 0},
+                               QARN_T("a")});
+    f.Run(c.type, c.olderThan);
+    EXPECT_EQ(!f.fs.At(QARN_T("a.txt")).has_value(), c.moved)
+        << static_cast<int>(c.type) << " " << c.modifiedAgo << " " << c.createdAgo;
+  }
+}
+
+TEST(OrderFolder, AnUnreadableModificationTimeEndsTheRunKeepingEarlierMoves) {
+  struct Case {
+    SortType type;
+    std::int32_t olderThan;
+    bool ends;
+  };
+  const std::vector<Case> cases = {
+      {SortType::Extension, 1, true},
+      {SortType::Extension, 0, false},   // no age limit: no time is read
+      {SortType::DateModified, 0, true},  // the key needs the time
+      {SortType::YearCreated, 1, false},  // the link's own creation time serves
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+    f.fs.Add(QARN_T("dangling"), {FakeFileSystem::Kind::DanglingLink,
+                                  {},
+                                  {kNow - 10 * kDay, 0},
+                                  QARN_T("link")});
+    f.fs.Add(QARN_T("c.txt"), File(QARN_T("c")));
+    if (c.ends) {
+      try {
+        f.Run(c.type, c.olderThan);
+        ADD_FAILURE() << "no error for sort type " << static_cast<int>(c.type);
+      } catch (const RunError& error) {
+        EXPECT_EQ(error.message(), QARN_T("Invalid argument to date encode"));
+        EXPECT_NE(error.detail().find(QARN_T("/work") + Sep() + QARN_T("dangling")), Text::npos);
+      }
+      EXPECT_FALSE(f.fs.At(QARN_T("a.txt")));
+      EXPECT_TRUE(f.fs.At(QARN_T("dangling")));
+      EXPECT_TRUE(f.fs.At(QARN_T("c.txt")));
+      EXPECT_NE(f.sink.lines.back(), QARN_T("Finished !"));
+    } else {
+      f.Run(c.type, c.olderThan);
+      EXPECT_FALSE(f.fs.At(QARN_T("dangling")));
+      EXPECT_EQ(f.sink.lines.back(), QARN_T("Finished !"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qarn

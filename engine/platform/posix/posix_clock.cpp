@@ -1,0 +1,42 @@
+#include <time.h>
+
+#include "file_system.h"
+
+namespace qarn {
+
+namespace {
+
+class PosixClock final : public Clock {
+ public:
+  UnixTime Now() override {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return {ts.tv_sec, static_cast<std::int32_t>(ts.tv_nsec)};
+  }
+
+  DateTime ToLocal(UnixTime moment) override {
+    // localtime_r applies the offset in force at the moment itself, daylight
+    // saving time included, from the TZ variable or /etc/localtime.
+    const time_t seconds = static_cast<time_t>(moment.seconds);
+    tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) return DateTimeFromUnix(moment);
+    DateParts parts;
+    parts.year = local.tm_year + 1900;
+    parts.month = local.tm_mon + 1;
+    parts.day = local.tm_mday;
+    parts.hour = local.tm_hour;
+    parts.minute = local.tm_min;
+    parts.second = local.tm_sec;
+    parts.millisecond = moment.nanoseconds / 1000000;
+    return EncodeDateTime(parts);
+  }
+};
+
+}  // namespace
+
+Clock& SystemClock() {
+  static PosixClock clock;
+  return clock;
+}
+
+}  // namespace qarn

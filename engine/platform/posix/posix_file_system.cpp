@@ -1,0 +1,127 @@
+// The file system on Linux: every call is relative to one open descriptor of
+// the folder being ordered, so a run keeps working on the folder it opened.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "file_system.h"
+#include "mask.h"
+#include "posix_move.h"
+
+namespace qarn {
+
+namespace {
+
+// The directory test's reading of a failed status call: the path (or a folder
+// on it) not existing, a name too long and a link that loops mean "no
+// directory"; any other reason, such as denied access, counts as one.
+bool FailureMeansDirectory(int error) {
+  return error != ENOENT && error != ENOTDIR && error != ENAMETOOLONG && error != ELOOP;
+}
+
+bool DirectoryTest(int fd, const Text& path) {
+  struct statx target;
+  if (statx(fd, path.c_str(), 0, STATX_TYPE, &target) != 0) return FailureMeansDirectory(errno);
+  return S_ISDIR(target.stx_mode);
+}
+
+UnixTime FromStatx(const statx_timestamp& ts) {
+  return {ts.tv_sec, static_cast<std::int32_t>(ts.tv_nsec)};
+}
+
+class PosixFolder final : public Folder {
+ public:
+  explicit PosixFolder(int fd) : fd_(fd) {}
+  ~PosixFolder() override { close(fd_); }
+  PosixFolder(const PosixFolder&) = delete;
+  PosixFolder& operator=(const PosixFolder&) = delete;
+
+  std::vector<Text> List(const Text& mask) override {
+    std::vector<Text> names;
+    const int listFd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return names;
+    DIR* dir = fdopendir(listFd);
+    if (dir == nullptr) {
+      close(listFd);
+      return names;
+    }
+    const Mask matcher(mask);
+    while (const dirent* entry = readdir(dir)) {
+      if (matcher.Matches(entry->d_name)) names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return names;
+  }
+
+  EntryInfo Examine(const Text& name) override {
+    constexpr unsigned kWanted = STATX_TYPE | STATX_MTIME | STATX_BTIME;
+    EntryInfo info;
+    struct statx own;
+    if (statx(fd_, name.c_str(), AT_SYMLINK_NOFOLLOW, kWanted, &own) != 0) {
+      const int error = errno;
+      info.isDirectory = FailureMeansDirectory(error);
+      info.modifiedError = std::strerror(error);
+      return info;
+    }
+    info.creationKnown = true;
+    info.creation = (own.stx_mask & STATX_BTIME) ? FromStatx(own.stx_btime)
+                                                  : FromStatx(own.stx_mtime);
+    if (!S_ISLNK(own.stx_mode)) {
+      info.isDirectory = S_ISDIR(own.stx_mode);
+      info.modifiedKnown = true;
+      info.modified = FromStatx(own.stx_mtime);
+      return info;
+    }
+    // A link: the directory test and the modification time belong to its target.
+    struct statx target;
+    if (statx(fd_, name.c_str(), 0, STATX_TYPE | STATX_MTIME, &target) != 0) {
+      const int error = errno;
+      info.isDirectory = FailureMeansDirectory(error);
+      info.modifiedError = std::strerror(error);
+      return info;
+    }
+    info.isDirectory = S_ISDIR(target.stx_mode);
+    info.modifiedKnown = true;
+    info.modified = FromStatx(target.stx_mtime);
+    return info;
+  }
+
+  bool IsDirectory(const Text& relativePath) override { return DirectoryTest(fd_, relativePath); }
+
+  OpResult CreateDirectory(const Text& relativePath) override {
+    if (mkdirat(fd_, relativePath.c_str(), 0777) == 0) return {};
+    return ResultFromErrno(errno);
+  }
+
+  OpResult Move(const Text& name, const Text& relativeTarget) override {
+    return MoveNoReplace(SystemMoveCalls(), fd_, name.c_str(), relativeTarget.c_str());
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<Folder> OpenFolder(const Text& path) override {
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixFolder>(fd);
+  }
+
+  bool IsDirectory(const Text& path) override { return DirectoryTest(AT_FDCWD, path); }
+};
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static PosixFileSystem fileSystem;
+  return fileSystem;
+}
+
+}  // namespace qarn

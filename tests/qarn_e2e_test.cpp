@@ -1,0 +1,173 @@
+// The console program run on real temporary folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "run_program.h"
+#include "temp_folder.h"
+
+namespace qarn {
+namespace {
+
+using testing::ProgramResult;
+using testing::RunProgram;
+using testing::TempFolder;
+
+const std::vector<std::string> kEnv = {"TZ=UTC", "LC_ALL=C"};
+
+ProgramResult Qarn(const std::vector<std::string>& args) {
+  return RunProgram(QARN_BINARY, args, kEnv);
+}
+
+TEST(QarnChecks, MessagesAndExitCodesLeaveTheFolderUntouched) {
+  TempFolder dir;
+  dir.Write("a.txt");
+  const std::string programFolder = std::filesystem::path(QARN_BINARY).parent_path().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+    int exitCode;
+  };
+  const std::vector<Case> cases = {
+      {{dir.path(), "*.*", "-t"}, "Error, Not enough parameters", 2},
+      {{dir.path(), "", "-t", "0"}, "Error, Not enough parameters", 2},  // "" is dropped
+      {{dir.path(), "*.*", "-t", "0", "x"}, "Error, Too many parameters", 2},
+      {{dir / "a.txt", "*.*", "-t", "0"}, "Error, Folder does not exists", 2},
+      {{dir / "none", "*.*", "-x", "z"}, "Error, Folder does not exists", 2},
+      {{programFolder, "*.*", "-t", "0"}, "Error, Can't run from target folder", 2},
+      {{dir.path(), "*.*", "-MD", "0"}, "Unknown sort type parameter", 2},
+      {{dir.path(), "*.*", "-t", "1.5"},
+       "Max age parameter must be a number (file older than X days)", 2},
+      {{"--version"}, "qarn 1.3.0", 0},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult result = Qarn(c.args);
+    EXPECT_EQ(result.Lines(), std::vector<std::string>{c.line}) << c.line;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.line;
+    EXPECT_EQ(result.err, "") << c.line;
+  }
+  EXPECT_EQ(dir.Tree(), std::set<std::string>{"a.txt"});
+
+  // The value overflows only after every check has passed: an unexpected error.
+  const ProgramResult overflow = Qarn({dir.path(), "*.*", "-t", "2147483648"});
+  EXPECT_EQ(overflow.exitCode, 1);
+  EXPECT_EQ(overflow.out, "");
+  EXPECT_EQ(overflow.err, "qarn: error: '2147483648' is not a valid integer value\n");
+  EXPECT_EQ(dir.Tree(), std::set<std::string>{"a.txt"});
+}
+
+TEST(QarnChecks, BannerWithoutArguments) {
+  const ProgramResult result = Qarn({});
+  EXPECT_EQ(result.exitCode, 0);
+  const std::vector<std::string> lines = result.Lines();
+  ASSERT_EQ(lines.size(), 21u);
+  for (const std::string& line : lines) EXPECT_EQ(line.size(), 64u) << line;
+  EXPECT_EQ(lines[5], "# Usage: Qarn [FolderPath] [FilesMask] [-SortType] [OlderThan] #");
+}
+
+TEST(QarnRun, OrdersByExtensionAndReportsEachFile) {
+  TempFolder dir;
+  for (const char* name : {"Report.PDF", "archive.tar.gz", "README", "photo.jpg"}) dir.Write(name);
+  dir.MakeFolder("old");
+  dir.Write("old/inside.txt");
+  dir.MakeFolder("target");
+  dir.Link("target", "link-to-folder");
+  dir.Link("README", "link-to-file.lnk");
+
+  const ProgramResult result = Qarn({dir.path(), "*.*", "-t", "0"});
+
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<std::string> lines = result.Lines();
+  ASSERT_EQ(lines.size(), 7u) << result.out;
+  EXPECT_EQ(lines.front(), "Processing, sort by file extention *.*...");
+  EXPECT_EQ(lines.back(), "Finished !");
+  std::set<std::string> fileLines(lines.begin() + 1, lines.end() - 1);
+  EXPECT_EQ(fileLines, (std::set<std::string>{
+                           "file: Report.PDF moved to: " + dir.path() + "/PDF/",
+                           "file: archive.tar.gz moved to: " + dir.path() + "/gz/",
+                           "file: README moved to: " + dir.path() + "/noExt/",
+                           "file: photo.jpg moved to: " + dir.path() + "/jpg/",
+                           "file: link-to-file.lnk moved to: " + dir.path() + "/lnk/",
+                       }));
+  EXPECT_EQ(dir.Tree(), (std::set<std::string>{
+                            "PDF/", "PDF/Report.PDF", "gz/", "gz/archive.tar.gz", "noExt/",
+                            "noExt/README", "jpg/", "jpg/photo.jpg", "lnk/",
+                            "lnk/link-to-file.lnk", "old/", "old/inside.txt", "target/",
+                            "link-to-folder"}));
+  EXPECT_EQ(dir.Read("PDF/Report.PDF"), "Report.PDF");
+
+  // A second run finds nothing left to order.
+  const ProgramResult second = Qarn({dir.path(), "*", "-t", "0"});
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_EQ(second.Lines(), (std::vector<std::string>{"Processing, sort by file extention *...",
+                                                      "Finished !"}));
+}
+
+TEST(QarnRun, ATakenNameIsNeverReplacedAndTheLineSaysSo) {
+  TempFolder dir;
+  dir.MakeFolder("txt");
+  dir.Write("txt/notes.txt", "already ordered");
+  dir.Write("notes.txt", "arrived later");
+  dir.Write("other.txt", "other");
+
+  const ProgramResult result = Qarn({dir.path(), "*.txt", "-t", "0"});
+
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.Lines().back(), "Finished !");
+  EXPECT_NE(result.out.find("file: notes.txt not moved to: " + dir.path() + "/txt/ (File exists)\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(dir.Read("notes.txt"), "arrived later");
+  EXPECT_EQ(dir.Read("txt/notes.txt"), "already ordered");
+  EXPECT_EQ(dir.Read("txt/other.txt"), "other");
+}
+
+TEST(QarnRun, FirstCharacterKeepsRawNamesAndWholeCharacters) {
+  TempFolder dir;
+  const std::string latin1 = "\xE9t\xE9.txt";       // not valid UTF-8
+  const std::string utf8 = "\xC3\xA9t\xC3\xA9.txt";  // été.txt
+  dir.Write(latin1);
+  dir.Write(utf8);
+  dir.Write("Zebra");
+
+  const ProgramResult result = Qarn({dir.path(), "*", "-a", "0"});
+
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(dir.Tree(), (std::set<std::string>{"\xE9/", "\xE9/" + latin1, "\xC3\xA9/",
+                                               "\xC3\xA9/" + utf8, "Z/", "Z/Zebra"}));
+  EXPECT_NE(result.out.find("file: " + latin1 + " moved to: " + dir.path() + "/\xE9/\n"),
+            std::string::npos);
+}
+
+TEST(QarnRun, TrailingSlashOnTheFolderShowsTwice) {
+  TempFolder dir;
+  dir.Write("a.txt");
+  const ProgramResult result = Qarn({dir.path() + "/", "a.*", "-t", "0"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.Lines()[1], "file: a.txt moved to: " + dir.path() + "//txt/");
+  EXPECT_EQ(dir.Read("txt/a.txt"), "a.txt");
+}
+
+TEST(QarnRun, KeysThatNameTheFolderItselfLeaveTheFileInPlace) {
+  struct Case {
+    std::string name;
+    std::string sortSwitch;
+    std::string shownTarget;
+  };
+  const std::vector<Case> cases = {
+      {".hidden", "-a", "/./"},  // first character "."
+      {"notes.", "-t", "//"},    // empty extension
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    dir.Write(c.name);
+    const ProgramResult result = Qarn({dir.path(), "*", c.sortSwitch, "0"});
+    EXPECT_EQ(result.exitCode, 3) << c.name;
+    EXPECT_EQ(result.Lines()[1],
+              "file: " + c.name + " not moved to: " + dir.path() + c.shownTarget + " (File exists)");
+    EXPECT_EQ(dir.Tree(), std::set<std::string>{c.name});
+  }
+}
+
+}  // namespace
+}  // namespace qarn
