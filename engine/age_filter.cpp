@@ -11,10 +11,10 @@ UnixTime ModifiedAsRead(UnixTime modified) {
   return {seconds, 0};
 }
 
-UnixTime GetFileModifiedDate(const EntryInfo& info, const Text& path) {
+UnixTime GetFileModifiedDate(const EntryInfo& info, const EntryPath& path) {
   if (!info.modifiedKnown) {
     throw RunError(QARN_T("Invalid argument to date encode"),
-                   QARN_T("reading the modification time of ") + path + QARN_T(": ") +
+                   QARN_T("reading the modification time of ") + path.Join() + QARN_T(": ") +
                        info.modifiedError);
   }
   return ModifiedAsRead(info.modified);
@@ -34,8 +34,8 @@ bool OldEnough(UnixTime fileTime, std::int32_t olderThan, UnixTime now) {
 
 }  // namespace
 
-bool IsFileModifiedOldEnough(const EntryInfo& info, const Text& path, std::int32_t olderThan,
-                             UnixTime now) {
+bool IsFileModifiedOldEnough(const EntryInfo& info, const EntryPath& path,
+                             std::int32_t olderThan, UnixTime now) {
   if (olderThan == 0) return true;
   return OldEnough(GetFileModifiedDate(info, path), olderThan, now);
 }

@@ -15,9 +15,19 @@ namespace qarn {
 /// file system says 12:00:01.7.
 UnixTime ModifiedAsRead(UnixTime modified);
 
+/// Where an entry lies, for the detail of an error: the folder with its
+/// separator, and the name. Kept in two pieces so the path is only composed
+/// when an error needs it.
+struct EntryPath {
+  TextView folderPrefix;
+  TextView name;
+
+  Text Join() const { return Text(folderPrefix).append(name); }
+};
+
 /// The entry's modification time; raises "Invalid argument to date encode"
-/// when it could not be read. `path` names the entry in the error's detail.
-UnixTime GetFileModifiedDate(const EntryInfo& info, const Text& path);
+/// when it could not be read.
+UnixTime GetFileModifiedDate(const EntryInfo& info, const EntryPath& path);
 
 /// The entry's creation time; when the entry has gone, `now` stands in, so
 /// that the age test answers false and the key is harmless.
@@ -25,8 +35,8 @@ UnixTime GetFileCreationDate(const EntryInfo& info, UnixTime now);
 
 /// True when the file is at least `olderThan` whole days old by its
 /// modification time. With `olderThan` 0 no time is asked for.
-bool IsFileModifiedOldEnough(const EntryInfo& info, const Text& path, std::int32_t olderThan,
-                             UnixTime now);
+bool IsFileModifiedOldEnough(const EntryInfo& info, const EntryPath& path,
+                             std::int32_t olderThan, UnixTime now);
 
 /// The same by the creation time.
 bool IsFileOldEnough(const EntryInfo& info, std::int32_t olderThan, UnixTime now);

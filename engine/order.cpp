@@ -31,7 +31,7 @@ Text StartLine(const OrderRequest& request, Wording wording) {
          request.FilesMask + QARN_T("...");
 }
 
-bool PassesAgeTest(const OrderRequest& request, const EntryInfo& info, const Text& path,
+bool PassesAgeTest(const OrderRequest& request, const EntryInfo& info, const EntryPath& path,
                    Clock& clock) {
   if (request.OlderThan == 0) return true;
   const UnixTime now = clock.Now();
@@ -40,13 +40,13 @@ bool PassesAgeTest(const OrderRequest& request, const EntryInfo& info, const Tex
                                                                       request.OlderThan, now);
 }
 
-Text KeyOf(const OrderRequest& request, const Text& name, const EntryInfo& info, const Text& path,
+Text KeyOf(const OrderRequest& request, const EntryInfo& info, const EntryPath& path,
            const RunEnvironment& env) {
   switch (request.SortType) {
     case SortType::Extension:
-      return ExtensionKey(name);
+      return ExtensionKey(path.name);
     case SortType::FirstCharacter:
-      return FirstCharacterKey(name);
+      return FirstCharacterKey(path.name);
     case SortType::DateCreated:
     case SortType::YearCreated:
     case SortType::YearMonthCreated: {
@@ -63,6 +63,25 @@ Text KeyOf(const OrderRequest& request, const Text& name, const EntryInfo& info,
 
 }  // namespace
 
+namespace {
+
+// Moves one file into its subfolder. The move is tried first: in a folder
+// being ordered the subfolder mostly exists already, so one call does the
+// work. Only when the target folder is missing is it created and the move
+// tried again.
+OpResult MoveIntoSubfolder(Folder& folder, const Text& name, const Text& subfolder,
+                           const Text& target) {
+  OpResult moved = folder.Move(name, target);
+  if (moved.status != Status::NotFound) return moved;
+  OpResult created = folder.CreateDirectory(subfolder);
+  if (created.ok()) return folder.Move(name, target);
+  // The folder exists after all, so the move's own error tells why.
+  if (created.status == Status::AlreadyExists) return moved;
+  return created;
+}
+
+}  // namespace
+
 RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const RunEnvironment& env) {
   sink.Line(StartLine(request, env.wording));
 
@@ -71,28 +90,31 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   const std::vector<Text> listing = folder ? folder->List(request.FilesMask) : std::vector<Text>{};
   const Text folderPrefix = request.FolderPath + kSeparator;
 
+  // Buffers reused from file to file.
+  Text subfolder;
+  Text target;
+  Text line;
   for (const Text& name : listing) {
     if (IsDotOrDotDot(name)) continue;
     const EntryInfo info = folder->Examine(name);
     if (info.isDirectory) continue;
-    const Text path = folderPrefix + name;
+    const EntryPath path{folderPrefix, name};
     if (!PassesAgeTest(request, info, path, env.clock)) continue;
 
-    const Text key = KeyOf(request, name, info, path, env);
+    const Text key = KeyOf(request, info, path, env);
     // An empty key names the folder itself; "." keeps that relative path from
     // ever reading as an absolute one.
-    const Text subfolder = key.empty() ? Text(QARN_T(".")) : key;
-    if (!folder->IsDirectory(subfolder)) folder->CreateDirectory(subfolder);
-    const OpResult moved = folder->Move(name, subfolder + kSeparator + name);
+    subfolder = key.empty() ? Text(QARN_T(".")) : key;
+    target.assign(subfolder).append(1, kSeparator).append(name);
+    const OpResult moved = MoveIntoSubfolder(*folder, name, subfolder, target);
 
     ++summary.tried;
-    Text line = QARN_T("file: ") + name;
-    if (moved.ok()) {
-      line += QARN_T(" moved to: ") + folderPrefix + key + kSeparator;
-    } else {
+    line.assign(QARN_T("file: ")).append(name);
+    line.append(moved.ok() ? QARN_T(" moved to: ") : QARN_T(" not moved to: "));
+    line.append(folderPrefix).append(key).append(1, kSeparator);
+    if (!moved.ok()) {
       ++summary.notMoved;
-      line += QARN_T(" not moved to: ") + folderPrefix + key + kSeparator + QARN_T(" (") +
-              moved.message + QARN_T(")");
+      line.append(QARN_T(" (")).append(moved.message).append(QARN_T(")"));
     }
     sink.Line(line);
   }

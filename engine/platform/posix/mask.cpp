@@ -48,23 +48,28 @@ Mask::Mask(std::string_view mask) {
 bool Mask::Matches(std::string_view name) const {
   if (kind_ != Kind::Pattern) return kind_ == Kind::Everything;
 
-  std::vector<std::uint32_t> text;
-  text.reserve(name.size());
-  ForEachUnit(name, [&text](std::uint32_t u) { text.push_back(u); });
-
-  // Greedy matching that, on a mismatch, lets the last star take one more unit.
+  // Greedy matching that, on a mismatch, lets the last star take one more
+  // character. The name is decoded as it is read, so nothing is allocated.
+  auto unitAt = [&name](std::size_t pos, std::size_t& length) {
+    const Utf8Char ch = DecodeUtf8(name, pos);
+    length = ch.length;
+    return ch.valid ? Fold(ch.codePoint) : (kRawByte | ch.codePoint);
+  };
   std::size_t t = 0, m = 0;
   std::size_t starMask = SIZE_MAX, starText = 0;
-  while (t < text.size()) {
+  while (t < name.size()) {
+    std::size_t length = 0;
     if (m < units_.size() && units_[m] == kStar) {
       starMask = m++;
       starText = t;
-    } else if (m < units_.size() && (units_[m] == kQuestion || units_[m] == text[t])) {
+    } else if (m < units_.size() &&
+               (units_[m] == kQuestion || units_[m] == unitAt(t, length))) {
       ++m;
-      ++t;
+      t += length == 0 ? DecodeUtf8(name, t).length : length;
     } else if (starMask != SIZE_MAX) {
       m = starMask + 1;
-      t = ++starText;
+      unitAt(starText, length);
+      t = starText += length;
     } else {
       return false;
     }
