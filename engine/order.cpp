@@ -94,7 +94,9 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   Text subfolder;
   Text target;
   Text line;
+  std::size_t handled = 0;
   for (const Text& name : listing) {
+    sink.Progress(handled++, listing.size());
     if (IsDotOrDotDot(name)) continue;
     const EntryInfo info = folder->Examine(name);
     if (info.isDirectory) continue;
@@ -118,6 +120,7 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
     }
     sink.Line(line);
   }
+  sink.Progress(listing.size(), listing.size());
 
   sink.Line(QARN_T("Finished !"));
   return summary;

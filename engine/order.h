@@ -2,6 +2,7 @@
 // into the subfolder its key names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "date_settings.h"
@@ -23,6 +24,12 @@ class ProgressSink {
  public:
   virtual ~ProgressSink() = default;
   virtual void Line(const Text& line) = 0;
+
+  /// How many of the listed entries the run has handled so far, out of
+  /// `total`: called before each entry and once more after the last, so a
+  /// front end can show a progress indicator. Sinks that need no count
+  /// ignore it.
+  virtual void Progress(std::size_t /*handled*/, std::size_t /*total*/) {}
 };
 
 /// Which program's start-line wording a run uses.

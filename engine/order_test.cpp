@@ -225,6 +225,43 @@ TEST(OrderFolder, AgeLimitCountsWholeDaysByTheSortTypesOwnTime) {
   }
 }
 
+// Records lines and progress counts in the order they arrive.
+class ProgressRecorder final : public ProgressSink {
+ public:
+  std::vector<Text> events;
+  void Line(const Text& line) override { events.push_back(line); }
+  void Progress(std::size_t handled, std::size_t total) override {
+    events.push_back(AsciiText(std::to_string(handled) + "/" + std::to_string(total)));
+  }
+};
+
+TEST(OrderFolder, CountsEveryListedEntryAsHandledBeforeTheFinishLine) {
+  Fixture f;
+  f.fs.Add(QARN_T("photos"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  ProgressRecorder recorder;
+  OrderRequest request{f.folder, QARN_T("*.*"), SortType::Extension, 0};
+  OrderFolder(request, recorder, {f.fs, f.clock, f.dates, Wording::Window});
+
+  // The fake lists "." and ".." too: four entries in all.
+  const std::vector<Text> expected = {
+      QARN_T("Processing, sort by file extention *.*..."),
+      QARN_T("0/4"),
+      QARN_T("1/4"),
+      QARN_T("2/4"),
+      QARN_T("3/4"),
+      QARN_T("file: a.txt moved to: /work") + Sep() + QARN_T("txt") + Sep(),
+      QARN_T("4/4"),
+      QARN_T("Finished !")};
+  EXPECT_EQ(recorder.events, expected);
+
+  ProgressRecorder empty;
+  request.FolderPath = QARN_T("/elsewhere");
+  OrderFolder(request, empty, {f.fs, f.clock, f.dates, Wording::Window});
+  EXPECT_EQ(empty.events[1], QARN_T("0/0"));
+  EXPECT_EQ(empty.events.size(), 3u);
+}
+
 TEST(OrderFolder, AnUnreadableModificationTimeEndsTheRunKeepingEarlierMoves) {
   struct Case {
     SortType type;
