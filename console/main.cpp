@@ -1,6 +1,6 @@
 #include "date_settings.h"
 #include "file_system.h"
-#include "process.h"
+#include "qarn_process.h"
 #include "qarn.h"
 
 int main(int argc, char** argv) {

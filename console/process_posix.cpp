@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "process.h"
+#include "qarn_process.h"
 
 namespace qarn {
 

@@ -1,5 +1,6 @@
 // What the console program needs of its process: arguments, the path of its
-// own executable and the standard streams.
+// own executable and the standard streams. (Not "process.h": the C runtime
+// of Windows has a header of that name, which its pthread.h includes.)
 #pragma once
 
 #include <memory>
