@@ -25,23 +25,23 @@ class FakeFolder final : public Folder {
  public:
   explicit FakeFolder(FakeFileSystem& fs) : fs_(fs) {}
 
-  std::vector<Text> List(const Text& mask) override {
-    std::vector<Text> names;
+  NameList List(const Text& mask) override {
+    NameList names;
     if (mask.empty()) return names;
-    names.push_back(QARN_T("."));
-    names.push_back(QARN_T(".."));
+    names.Add(QARN_T("."));
+    names.Add(QARN_T(".."));
     for (const Text& name : fs_.order_) {
       // The fake knows only "everything" and exact names; wildcards are
       // the platform's business and tested there.
       const bool all = mask == QARN_T("*") || mask == QARN_T("*.*");
-      if (fs_.entries_.count(name) != 0 && (all || name == mask)) names.push_back(name);
+      if (fs_.entries_.count(name) != 0 && (all || name == mask)) names.Add(name);
     }
     return names;
   }
 
-  EntryInfo Examine(const Text& name) override {
+  EntryInfo Examine(TextView name) override {
     EntryInfo info;
-    auto it = fs_.entries_.find(name);
+    auto it = fs_.entries_.find(Text(name));
     if (it == fs_.entries_.end()) {
       info.modifiedError = QARN_T("No such file or directory");
       return info;
@@ -68,7 +68,7 @@ class FakeFolder final : public Folder {
     return info;
   }
 
-  bool IsDirectory(const Text& relativePath) override {
+  bool IsDirectory(const Text& relativePath) const {
     const Text path = Normalize(relativePath);
     if (path.empty()) return true;
     auto it = fs_.entries_.find(path);
@@ -86,7 +86,8 @@ class FakeFolder final : public Folder {
     return {};
   }
 
-  OpResult Move(const Text& name, const Text& relativeTarget) override {
+  OpResult Move(TextView nameView, const Text& relativeTarget) override {
+    const Text name(nameView);
     if (auto failing = fs_.failingMoves_.find(name); failing != fs_.failingMoves_.end()) {
       return failing->second;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "date_time.h"
+#include "name_list.h"
 #include "text.h"
 
 namespace qarn {
@@ -42,7 +43,8 @@ struct EntryInfo {
 };
 
 /// An open folder. Relative paths may hold the separator (a key does not on
-/// Linux, but may on Windows) and are never absolute.
+/// Linux, but may on Windows) and are never absolute. A `name` is a view
+/// into a NameList and so is followed by a NUL.
 class Folder {
  public:
   virtual ~Folder() = default;
@@ -50,20 +52,17 @@ class Folder {
   /// Names of the entries whose names match `mask`, in the platform's order;
   /// "." and ".." included where the platform yields them. Empty when the
   /// folder cannot be read.
-  virtual std::vector<Text> List(const Text& mask) = 0;
+  virtual NameList List(const Text& mask) = 0;
 
   /// One status call on the entry `name`.
-  virtual EntryInfo Examine(const Text& name) = 0;
-
-  /// The directory test on a relative path.
-  virtual bool IsDirectory(const Text& relativePath) = 0;
+  virtual EntryInfo Examine(TextView name) = 0;
 
   /// Creates the one directory `relativePath`; its parent must exist.
   virtual OpResult CreateDirectory(const Text& relativePath) = 0;
 
   /// Moves the entry `name` to `relativeTarget`; fails rather than replace
   /// anything that exists under the target name.
-  virtual OpResult Move(const Text& name, const Text& relativeTarget) = 0;
+  virtual OpResult Move(TextView name, const Text& relativeTarget) = 0;
 };
 
 class FileSystem {

@@ -7,7 +7,7 @@ namespace qarn {
 
 namespace {
 
-bool IsDotOrDotDot(const Text& name) {
+bool IsDotOrDotDot(TextView name) {
   return name == QARN_T(".") || name == QARN_T("..");
 }
 
@@ -69,7 +69,7 @@ namespace {
 // being ordered the subfolder mostly exists already, so one call does the
 // work. Only when the target folder is missing is it created and the move
 // tried again.
-OpResult MoveIntoSubfolder(Folder& folder, const Text& name, const Text& subfolder,
+OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
                            const Text& target) {
   OpResult moved = folder.Move(name, target);
   if (moved.status != Status::NotFound) return moved;
@@ -87,16 +87,16 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
 
   RunSummary summary;
   std::unique_ptr<Folder> folder = env.fileSystem.OpenFolder(request.FolderPath);
-  const std::vector<Text> listing = folder ? folder->List(request.FilesMask) : std::vector<Text>{};
+  const NameList listing = folder ? folder->List(request.FilesMask) : NameList{};
   const Text folderPrefix = request.FolderPath + kSeparator;
 
   // Buffers reused from file to file.
   Text subfolder;
   Text target;
   Text line;
-  std::size_t handled = 0;
-  for (const Text& name : listing) {
-    sink.Progress(handled++, listing.size());
+  for (std::size_t index = 0; index < listing.size(); ++index) {
+    sink.Progress(index, listing.size());
+    const TextView name = listing[index];
     if (IsDotOrDotDot(name)) continue;
     const EntryInfo info = folder->Examine(name);
     if (info.isDirectory) continue;

@@ -41,8 +41,8 @@ class PosixFolder final : public Folder {
   PosixFolder(const PosixFolder&) = delete;
   PosixFolder& operator=(const PosixFolder&) = delete;
 
-  std::vector<Text> List(const Text& mask) override {
-    std::vector<Text> names;
+  NameList List(const Text& mask) override {
+    NameList names;
     const int listFd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return names;
     DIR* dir = fdopendir(listFd);
@@ -52,17 +52,17 @@ class PosixFolder final : public Folder {
     }
     const Mask matcher(mask);
     while (const dirent* entry = readdir(dir)) {
-      if (matcher.Matches(entry->d_name)) names.emplace_back(entry->d_name);
+      if (matcher.Matches(entry->d_name)) names.Add(entry->d_name);
     }
     closedir(dir);
     return names;
   }
 
-  EntryInfo Examine(const Text& name) override {
+  EntryInfo Examine(TextView name) override {
     constexpr unsigned kWanted = STATX_TYPE | STATX_MTIME | STATX_BTIME;
     EntryInfo info;
     struct statx own;
-    if (statx(fd_, name.c_str(), AT_SYMLINK_NOFOLLOW, kWanted, &own) != 0) {
+    if (statx(fd_, name.data(), AT_SYMLINK_NOFOLLOW, kWanted, &own) != 0) {
       const int error = errno;
       info.isDirectory = FailureMeansDirectory(error);
       info.modifiedError = std::strerror(error);
@@ -79,7 +79,7 @@ class PosixFolder final : public Folder {
     }
     // A link: the directory test and the modification time belong to its target.
     struct statx target;
-    if (statx(fd_, name.c_str(), 0, STATX_TYPE | STATX_MTIME, &target) != 0) {
+    if (statx(fd_, name.data(), 0, STATX_TYPE | STATX_MTIME, &target) != 0) {
       const int error = errno;
       info.isDirectory = FailureMeansDirectory(error);
       info.modifiedError = std::strerror(error);
@@ -91,15 +91,13 @@ class PosixFolder final : public Folder {
     return info;
   }
 
-  bool IsDirectory(const Text& relativePath) override { return DirectoryTest(fd_, relativePath); }
-
   OpResult CreateDirectory(const Text& relativePath) override {
     if (mkdirat(fd_, relativePath.c_str(), 0777) == 0) return {};
     return ResultFromErrno(errno);
   }
 
-  OpResult Move(const Text& name, const Text& relativeTarget) override {
-    return MoveNoReplace(SystemMoveCalls(), fd_, name.c_str(), relativeTarget.c_str());
+  OpResult Move(TextView name, const Text& relativeTarget) override {
+    return MoveNoReplace(SystemMoveCalls(), fd_, name.data(), relativeTarget.c_str());
   }
 
  private:

@@ -64,7 +64,12 @@ TEST(PosixFolder, ListsEveryEntryMatchingTheMaskWithRawNames) {
   dir.MakeFolder("folder.txt");
 
   auto folder = SystemFileSystem().OpenFolder(dir.path());
-  std::vector<Text> names = folder->List("*.txt");
+  const NameList listed = folder->List("*.txt");
+  std::vector<Text> names;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    names.emplace_back(listed[i]);
+    EXPECT_EQ(listed[i].data()[listed[i].size()], '\0');  // terminated for system calls
+  }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<Text>{"B.TXT", "a.txt", latin1, "folder.txt"}));
   EXPECT_EQ(folder->List("*.*").size(), 7u);  // with "." and ".."

@@ -1,0 +1,48 @@
+// The names of a folder's entries, packed into one buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text.h"
+
+namespace qarn {
+
+/// A listing of a million names costs two growing blocks instead of a
+/// million allocations. The blocks grow with realloc, which moves large
+/// blocks by remapping pages rather than copying them, so the peak memory of
+/// a listing stays close to the size of its names.
+class NameList {
+ public:
+  NameList() = default;
+  ~NameList();
+  NameList(NameList&& other) noexcept;
+  NameList& operator=(NameList&& other) noexcept;
+  NameList(const NameList&) = delete;
+  NameList& operator=(const NameList&) = delete;
+
+  /// Appends a name; throws std::bad_alloc when memory runs out, so that a
+  /// listing is never silently cut short.
+  void Add(TextView name);
+
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+  /// The name at `index`. A NUL follows it in memory, so its data() can be
+  /// handed to calls that take a terminated string.
+  TextView operator[](std::size_t index) const {
+    const std::size_t begin = starts_[index];
+    const std::size_t end = index + 1 < count_ ? starts_[index + 1] - 1 : used_ - 1;
+    return TextView(chars_ + begin, end - begin);
+  }
+
+ private:
+  TChar* chars_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+  std::size_t* starts_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t startsCapacity_ = 0;
+};
+
+}  // namespace qarn
