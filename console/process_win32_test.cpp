@@ -1,0 +1,65 @@
+#include "process_win32.h"
+
+#include <gtest/gtest.h>
+
+#include "qarn_process.h"
+
+namespace qarn {
+namespace {
+
+TEST(ArgumentsOf, SkipsTheProgramsNameThenSplitsByTheConsolesRules) {
+  struct Case {
+    Text commandLine;
+    std::vector<Text> args;
+  };
+  const std::vector<Case> cases = {
+      {L"Qarn.exe", {}},
+      {L"Qarn.exe C:\\Inbox *.* -my 30", {L"C:\\Inbox", L"*.*", L"-my", L"30"}},
+      {L"\"C:\\Program Files\\Qarn.exe\" \"D:\\My Files\" *.* -t 0",
+       {L"D:\\My Files", L"*.*", L"-t", L"0"}},
+      // A quoted name ends at its closing quote, touching text or not.
+      {L"\"C:\\Program Files\\Qarn.exe\"x y", {L"x", L"y"}},
+      {L"Qarn\tx", {L"x"}},
+      // A backslash never escapes a quote, unlike in the C runtime's argv.
+      {L"Qarn \"C:\\dir\\\" *.* -t 0", {L"C:\\dir\\", L"*.*", L"-t", L"0"}},
+      {L"Qarn a \"\" b", {L"a", L"b"}},
+      {L"\"unclosed name", {}},
+      {L"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ArgumentsOf(c.commandLine), c.args) << c.commandLine.size();
+}
+
+TEST(ProgramFolderOf, KeepsTheBackslashOnlyWhereItStandsForARoot) {
+  const std::vector<std::pair<Text, Text>> cases = {
+      {L"C:\\Tools\\Qarn.exe", L"C:\\Tools"},
+      {L"C:\\Qarn.exe", L"C:\\"},
+      {L"\\\\srv\\share\\Qarn.exe", L"\\\\srv\\share"},
+      {L"\\\\?\\C:\\Tools\\Qarn.exe", L"\\\\?\\C:\\Tools"},
+      {L"\\Qarn.exe", L"\\"},
+      {L"C:Qarn.exe", L"C:"},
+      {L"Qarn.exe", L""},
+  };
+  for (const auto& [path, folder] : cases) EXPECT_EQ(ProgramFolderOf(path), folder) << path.size();
+}
+
+TEST(Encode, ReplacesWhatTheCodePageCannotShowByItsDefaultCharacter) {
+  struct Case {
+    const char* what;
+    Text text;
+    unsigned codePage;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"ANSI Latin 1", L"caf\u00e9.txt", 1252, "caf\xE9.txt"},
+      // No look-alike: a macron a is no plain a.
+      {"ANSI Latin 1, a letter it lacks", L"\u0101b", 1252, "?b"},
+      {"OEM United States", L"caf\u00e9", 437, "caf\x82"},
+      {"UTF-8 takes every character", L"\u0101\U0001F600", 65001, "\xC4\x81\xF0\x9F\x98\x80"},
+      {"line ends kept", L"a\r\n", 1252, "a\r\n"},
+      {"empty", L"", 1252, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Encode(c.text, c.codePage), c.bytes) << c.what;
+}
+
+}  // namespace
+}  // namespace qarn

@@ -1,0 +1,88 @@
+// The file system on Windows: every path is the folder's path as given, a
+// backslash and the relative path, so that the per-file lines and the calls
+// name the same thing and Windows alone decides what the path means.
+#include <vector>
+
+#include "file_system.h"
+#include "win_entry.h"
+#include "win_error.h"
+
+namespace qarn {
+
+namespace {
+
+// MoveFileExW reports success when the target names the source itself (the
+// "." subfolder of an empty key, or of a key "."), although nothing moved.
+bool SameEntry(const Text& from, const Text& to) {
+  auto full = [](const Text& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return Text();
+    Text out(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, out.data(), nullptr);
+    out.resize(length < size ? length : 0);
+    return out;
+  };
+  const Text fullFrom = full(from);
+  return !fullFrom.empty() && fullFrom == full(to);
+}
+
+class WinFolder final : public Folder {
+ public:
+  explicit WinFolder(Text path) : prefix_(std::move(path) + kSeparator) {}
+
+  NameList List(const Text& mask) override {
+    NameList names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(PathOf(mask).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      names.Add(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  }
+
+  EntryInfo Examine(TextView name) override {
+    return ExamineEntry(SystemEntryCalls(), PathOf(name));
+  }
+
+  OpResult CreateDirectory(const Text& relativePath) override {
+    if (CreateDirectoryW(PathOf(relativePath).c_str(), nullptr)) return {};
+    return ResultFromWin32Error(GetLastError());
+  }
+
+  OpResult Move(TextView name, const Text& relativeTarget) override {
+    const Text from = PathOf(name);
+    const Text to = PathOf(relativeTarget);
+    if (SameEntry(from, to)) return ResultFromWin32Error(ERROR_ALREADY_EXISTS);
+    // No MOVEFILE_REPLACE_EXISTING: an entry of the target name makes the
+    // move fail. No MOVEFILE_COPY_ALLOWED: a move is a rename on one volume.
+    if (MoveFileExW(from.c_str(), to.c_str(), 0)) return {};
+    return ResultFromWin32Error(GetLastError());
+  }
+
+ private:
+  Text PathOf(TextView relative) const { return Text(prefix_).append(relative); }
+
+  Text prefix_;
+};
+
+class WinFileSystem final : public FileSystem {
+ public:
+  // Nothing is held open: Windows works on paths, and the listing fails by
+  // itself when the folder cannot be read.
+  std::unique_ptr<Folder> OpenFolder(const Text& path) override {
+    return std::make_unique<WinFolder>(path);
+  }
+
+  bool IsDirectory(const Text& path) override { return DirectoryTest(SystemEntryCalls(), path); }
+};
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static WinFileSystem fileSystem;
+  return fileSystem;
+}
+
+}  // namespace qarn

@@ -1,0 +1,148 @@
+// The Windows file system on a real folder (under wine, a folder of its drive).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "file_system.h"
+#include "temp_folder_win32.h"
+
+namespace qarn {
+namespace {
+
+using testing::TempFolder;
+
+bool UnderWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+template <typename Names>
+std::set<Text> WithoutDots(const Names& names) {
+  std::set<Text> out;
+  for (std::size_t i = 0; i < names.size(); ++i) out.insert(Text(names[i]));
+  out.erase(L".");
+  out.erase(L"..");
+  return out;
+}
+
+TEST(WinFolder, ListsByThePlatformsWildcards) {
+  TempFolder dir;
+  for (const wchar_t* name : {L"a.txt", L"B.TXT", L"ab.txt", L"README", L"photo.jpg"}) {
+    dir.Write(name);
+  }
+  dir.MakeFolder(L"sub.txt");
+  struct Case {
+    Text mask;
+    std::set<Text> names;
+  };
+  const std::vector<Case> cases = {
+      {L"*.*", {L"a.txt", L"B.TXT", L"ab.txt", L"README", L"photo.jpg", L"sub.txt"}},
+      {L"*", {L"a.txt", L"B.TXT", L"ab.txt", L"README", L"photo.jpg", L"sub.txt"}},
+      {L"*.txt", {L"a.txt", L"B.TXT", L"ab.txt", L"sub.txt"}},
+      {L"?.txt", {L"a.txt", L"B.TXT"}},
+      {L"readme", {L"README"}},
+      {L"*.png", {}},
+      {L"", {}},
+  };
+  auto folder = SystemFileSystem().OpenFolder(dir.path());
+  for (const Case& c : cases) EXPECT_EQ(WithoutDots(folder->List(c.mask)), c.names) << c.mask;
+
+  EXPECT_TRUE(SystemFileSystem().OpenFolder(dir / L"missing")->List(L"*.*").empty());
+}
+
+TEST(WinFolder, MovesWithoutEverReplacing) {
+  TempFolder dir;
+  dir.Write(L"a.txt", "new a");
+  dir.Write(L"b.txt", "b");
+  dir.Write(L"c.txt", "c");
+  dir.Write(L".profile", "profile");
+  dir.MakeFolder(L"txt");
+  dir.Write(L"txt\\A.TXT", "old a");
+  auto folder = SystemFileSystem().OpenFolder(dir.path());
+
+  struct Case {
+    Text name;
+    Text target;
+    Status status;
+  };
+  const std::vector<Case> cases = {
+      // Names are compared as the file system compares them: without case.
+      {L"a.txt", L"txt\\a.txt", Status::AlreadyExists},
+      {L"b.txt", L"txt\\b.txt", Status::Ok},
+      {L"c.txt", L"missing\\c.txt", Status::NotFound},
+      // The subfolder "." of an empty key or a key "." is the folder itself.
+      {L".profile", L".\\.profile", Status::AlreadyExists},
+      {L"gone.txt", L"txt\\gone.txt", Status::NotFound},
+  };
+  for (const Case& c : cases) {
+    const OpResult result = folder->Move(c.name, c.target);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(result.message.empty(), c.status == Status::Ok) << c.name;
+  }
+  EXPECT_EQ(dir.Tree(), (std::set<std::wstring>{L"a.txt", L"c.txt", L".profile", L"txt\\",
+                                                L"txt\\A.TXT", L"txt\\b.txt"}));
+  EXPECT_EQ(dir.Read(L"a.txt"), "new a");
+  EXPECT_EQ(dir.Read(L"txt\\A.TXT"), "old a");
+  EXPECT_EQ(dir.Read(L".profile"), "profile");
+}
+
+TEST(WinFolder, CreatesOneDirectoryAndTestsForIt) {
+  TempFolder dir;
+  dir.Write(L"noExt");
+  auto folder = SystemFileSystem().OpenFolder(dir.path());
+
+  EXPECT_EQ(folder->CreateDirectory(L"PDF").status, Status::Ok);
+  EXPECT_EQ(folder->CreateDirectory(L"pdf").status, Status::AlreadyExists);
+  EXPECT_EQ(folder->CreateDirectory(L"noExt").status, Status::AlreadyExists);
+  EXPECT_EQ(folder->CreateDirectory(L"a\\b").status, Status::NotFound);
+
+  struct Case {
+    Text path;
+    bool isDirectory;
+  };
+  const std::vector<Case> cases = {
+      {dir / L"PDF", true},
+      {dir / L"pdf", true},
+      {dir / L".", true},
+      // A trailing backslash doubled by the one that joins: still one folder.
+      {dir.path() + L"\\\\PDF", true},
+      {dir.path() + L"\\", true},
+      {dir / L"noExt", false},
+      {dir / L"a", false},
+      {dir / L"a\\b", false},
+      {L"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SystemFileSystem().IsDirectory(c.path), c.isDirectory) << c.path.size();
+  }
+}
+
+TEST(WinFolder, ExamineReadsBothTimesOfAFile) {
+  constexpr long long k1975 = 173448000;  // 1975-07-01 12:00 UTC
+  constexpr long long k2001 = 978350400;  // 2001-01-01 12:00 UTC
+  TempFolder dir;
+  dir.Write(L"old.txt");
+  dir.SetTimes(L"old.txt", k1975, k2001);
+  dir.MakeFolder(L"sub");
+  auto folder = SystemFileSystem().OpenFolder(dir.path());
+
+  const EntryInfo file = folder->Examine(L"old.txt");
+  EXPECT_FALSE(file.isDirectory);
+  ASSERT_TRUE(file.modifiedKnown);
+  EXPECT_EQ(file.modified.seconds, k1975);
+  ASSERT_TRUE(file.creationKnown);
+  // Wine keeps no creation time of its own on a Linux file system: it reports
+  // the last-write time in its place.
+  EXPECT_EQ(file.creation.seconds, UnderWine() ? k1975 : k2001);
+
+  EXPECT_TRUE(folder->Examine(L"sub").isDirectory);
+
+  const EntryInfo gone = folder->Examine(L"gone.txt");
+  EXPECT_FALSE(gone.isDirectory);
+  EXPECT_FALSE(gone.modifiedKnown);
+  EXPECT_FALSE(gone.modifiedError.empty());
+  EXPECT_FALSE(gone.creationKnown);
+}
+
+}  // namespace
+}  // namespace qarn
