@@ -1,0 +1,85 @@
+// Runs a Windows program with a command line exactly as given and collects
+// its exit code and the bytes it wrote on standard output and standard error.
+#pragma once
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "win32_api.h"
+
+namespace qarn::testing {
+
+struct ProgramResult {
+  DWORD exitCode = 0xFFFFFFFF;
+  std::string out;
+  std::string err;
+
+  /// Standard output split at "\r\n"; the last, empty piece dropped. A bare
+  /// "\n" stays inside its line, so a wrong line end shows.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      lines.push_back(out.substr(start, end - start));
+    }
+    if (start < out.size()) lines.push_back(out.substr(start));
+    return lines;
+  }
+};
+
+/// The full path of a program in the folder of the running one.
+inline std::wstring ProgramBesideThis(const std::wstring& name) {
+  std::wstring path(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(length);
+  return path.substr(0, path.rfind(L'\\') + 1) + name;
+}
+
+/// Runs `program` with the command line `"program" ` + `arguments`, as a
+/// shell would pass them on: quoting is the caller's.
+inline ProgramResult RunProgram(const std::wstring& program, const std::wstring& arguments) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE outRead, outWrite, errRead, errWrite;
+  if (!CreatePipe(&outRead, &outWrite, &inherit, 0) || !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+    std::abort();
+  }
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = errWrite;
+  std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &process)) {
+    std::abort();
+  }
+  CloseHandle(outWrite);
+  CloseHandle(errWrite);
+
+  ProgramResult result;
+  auto drain = [](HANDLE pipe, std::string& sink) {
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) sink.append(buffer, got);
+    CloseHandle(pipe);
+  };
+  // Both pipes at once, so that neither fills while the other is waited on.
+  std::thread errReader(drain, errRead, std::ref(result.err));
+  drain(outRead, result.out);
+  errReader.join();
+  WaitForSingleObject(process.hProcess, INFINITE);
+  GetExitCodeProcess(process.hProcess, &result.exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return result;
+}
+
+}  // namespace qarn::testing
