@@ -3,8 +3,13 @@
 #   make test   install what is needed, build with sanitizers, run every test
 #               (the Windows programs too, cross-compiled and run under wine)
 #   make win    build the Windows programs alone: build-win/bin/Qarn.exe
+#   make install        install qarn and qarng (PREFIX=/usr/local, DESTDIR honoured)
+#   make package        the Debian package, build/release/quarrin_1.3.0_amd64.deb
+#   make win-dist       a zip of Qarn.exe with its README and licence
 
-.PHONY: all deps release dev win demo test bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps release dev win demo test bench install package win-dist clean
 
 all: release
 
@@ -32,6 +37,20 @@ test: dev win
 
 bench: release
 	@scripts/bench
+
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+package: release
+	cd build/release && cpack -G DEB >/dev/null
+	@ls build/release/quarrin_*.deb
+
+win-dist: win
+	rm -rf build-win/dist && mkdir -p build-win/dist/quarrin-1.3.0-win64
+	cp build-win/bin/Qarn.exe LICENSE build-win/dist/quarrin-1.3.0-win64/
+	cp README.md build-win/dist/quarrin-1.3.0-win64/README.md
+	cd build-win/dist && cmake -E tar cf ../quarrin-1.3.0-win64.zip --format=zip quarrin-1.3.0-win64
+	@ls build-win/quarrin-1.3.0-win64.zip
 
 clean:
 	rm -rf build build-win
