@@ -1,0 +1,104 @@
+#include "entry_moves.h"
+
+#include <fcntl.h>
+
+#include <QDataStream>
+#include <QFile>
+#include <QIODevice>
+#include <QMimeData>
+#include <QUrl>
+
+#include "posix_move.h"
+
+namespace qarn::gui {
+
+namespace {
+
+const QString kEntriesMime = QStringLiteral("application/x-quarrin-entries");
+
+QString ReasonOf(const OpResult& result) { return QString::fromLocal8Bit(result.message); }
+
+}  // namespace
+
+QByteArray JoinPath(const QByteArray& folder, const QByteArray& name) {
+  if (folder.endsWith('/')) return folder + name;
+  return folder + '/' + name;
+}
+
+QByteArray ParentOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash <= 0) return QByteArrayLiteral("/");
+  return path.left(slash);
+}
+
+QByteArray NameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+QString ShownPath(const QByteArray& path) { return QFile::decodeName(path); }
+
+QMimeData* MimeForEntries(const QList<QByteArray>& paths) {
+  auto* mime = new QMimeData;
+  QByteArray encoded;
+  QDataStream stream(&encoded, QIODevice::WriteOnly);
+  stream << paths;
+  mime->setData(kEntriesMime, encoded);
+  QList<QUrl> urls;
+  for (const QByteArray& path : paths) urls.append(QUrl::fromLocalFile(ShownPath(path)));
+  mime->setUrls(urls);
+  return mime;
+}
+
+QList<QByteArray> EntriesFromMime(const QMimeData* mime) {
+  QList<QByteArray> paths;
+  if (mime == nullptr) return paths;
+  if (mime->hasFormat(kEntriesMime)) {
+    QDataStream stream(mime->data(kEntriesMime));
+    stream >> paths;
+    return paths;
+  }
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) paths.append(QFile::encodeName(url.toLocalFile()));
+  }
+  return paths;
+}
+
+QStringList EntryMimeTypes() { return {kEntriesMime, QStringLiteral("text/uri-list")}; }
+
+std::vector<MoveFailure> MoveEntriesInto(const QList<QByteArray>& paths, const QByteArray& folder) {
+  std::vector<MoveFailure> failures;
+  for (const QByteArray& path : paths) {
+    if (ParentOf(path) == folder) continue;
+    const QByteArray target = JoinPath(folder, NameOf(path));
+    // Both paths are absolute, so the descriptor is never used.
+    const OpResult moved =
+        MoveNoReplace(SystemMoveCalls(), AT_FDCWD, path.constData(), target.constData());
+    if (!moved.ok()) failures.push_back({path, ReasonOf(moved)});
+  }
+  return failures;
+}
+
+QString RenameEntry(const QByteArray& folder, const QByteArray& name, const QByteArray& newName) {
+  if (newName.isEmpty() || newName.contains('/') || newName == "." || newName == "..") {
+    return QStringLiteral("Invalid name");
+  }
+  if (newName == name) return {};
+  const QByteArray from = JoinPath(folder, name);
+  const QByteArray to = JoinPath(folder, newName);
+  const OpResult renamed =
+      MoveNoReplace(SystemMoveCalls(), AT_FDCWD, from.constData(), to.constData());
+  return renamed.ok() ? QString() : ReasonOf(renamed);
+}
+
+QString MoveFailuresText(const std::vector<MoveFailure>& failures) {
+  return failures.size() == 1 ? QStringLiteral("1 item could not be moved")
+                              : QStringLiteral("%1 items could not be moved").arg(failures.size());
+}
+
+QString MoveFailuresDetails(const std::vector<MoveFailure>& failures) {
+  QStringList lines;
+  for (const MoveFailure& failure : failures) {
+    lines.append(ShownPath(failure.path) + QStringLiteral(": ") + failure.reason);
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace qarn::gui

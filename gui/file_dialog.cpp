@@ -1,0 +1,33 @@
+#include "file_dialog.h"
+
+#include <QFileDialog>
+
+namespace qarn::gui {
+
+namespace {
+
+FileDialog::Handler& CurrentHandler() {
+  static FileDialog::Handler handler;
+  return handler;
+}
+
+}  // namespace
+
+FileDialog::FileDialog(Settings settings, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)) {}
+
+std::optional<QString> FileDialog::Execute(QWidget* parent) const {
+  if (CurrentHandler()) return CurrentHandler()(settings_);
+
+  QFileDialog dialog(parent, settings_.title, QString(), settings_.filter);
+  dialog.setAcceptMode(settings_.mode == Mode::Save ? QFileDialog::AcceptSave
+                                                    : QFileDialog::AcceptOpen);
+  dialog.setDefaultSuffix(settings_.defaultSuffix);
+  dialog.selectFile(settings_.fileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
+void FileDialog::SetHandler(Handler handler) { CurrentHandler() = std::move(handler); }
+
+}  // namespace qarn::gui

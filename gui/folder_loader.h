@@ -1,0 +1,66 @@
+// Reads a folder's entries on a thread of its own and hands them to the
+// window's thread in batches, so that a folder of 100,000 files never holds up
+// the window.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+class QObject;
+
+namespace qarn::gui {
+
+/// One entry of a folder as the folder list shows it.
+struct ListedEntry {
+  QByteArray name;        // exact bytes
+  QString shownName;      // for people
+  QString sortKey;        // shownName case-folded, made here rather than at every comparison
+  bool isFolder = false;  // a folder, or a link to one
+  bool compressed = false;
+  qint64 size = 0;
+  qint64 modified = 0;  // milliseconds since the epoch
+};
+
+/// The list's order by name: folders first, then letter case ignored, then
+/// by the bytes; negative, zero or positive.
+int CompareNames(const ListedEntry& a, const ListedEntry& b);
+
+class FolderLoader {
+ public:
+  /// `deliver` runs on the thread of `context` with each batch; `last` marks
+  /// the final batch of a folder (empty when the folder cannot be read). With
+  /// the last batch comes the order of all the folder's entries by
+  /// CompareNames, as indexes in the order they were delivered, sorted on
+  /// the loader's thread so that the window's thread need not.
+  using Deliver =
+      std::function<void(std::vector<ListedEntry> batch, bool last, std::vector<int> byName)>;
+
+  FolderLoader(QObject* context, Deliver deliver);
+  ~FolderLoader();
+  FolderLoader(const FolderLoader&) = delete;
+  FolderLoader& operator=(const FolderLoader&) = delete;
+
+  /// Starts reading `folder`; a read still going on is abandoned and none of
+  /// its batches is delivered any more.
+  void Start(const QByteArray& folder);
+
+  /// Abandons the current read.
+  void Stop();
+
+ private:
+  void Read(std::stop_token stop, QByteArray folder, std::uint64_t generation);
+  void Post(std::vector<ListedEntry> batch, bool last, std::vector<int> byName,
+            std::uint64_t generation);
+
+  QObject* context_;
+  Deliver deliver_;
+  std::atomic<std::uint64_t> generation_{0};
+  std::jthread thread_;
+};
+
+}  // namespace qarn::gui

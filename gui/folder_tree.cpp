@@ -1,0 +1,98 @@
+#include "folder_tree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+
+#include "entry_moves.h"
+
+namespace qarn::gui {
+
+FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new FolderTreeModel(this)) {
+  setModel(model_);
+  setHeaderHidden(true);
+  setRootIsDecorated(false);
+  setIndentation(19);
+  setUniformRowHeights(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  setDropIndicatorShown(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::MoveAction);
+  // A folder under a dragged item opens after two seconds.
+  setAutoExpandDelay(2000);
+  header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header()->setStretchLastSection(false);
+
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &FolderTree::OnSelectionChanged);
+  connect(model_, &FolderTreeModel::folderRenamed, this,
+          [this](const QByteArray&, const QByteArray& to) {
+            // The selected folder or one above it has a new path now.
+            const std::optional<QByteArray> selected = SelectedFolder();
+            if (selected && (*selected == to || selected->startsWith(JoinPath(to, {})))) {
+              emit folderSelected(*selected);
+            }
+          });
+  OpenTowardsHome();
+}
+
+void FolderTree::OpenTowardsHome() {
+  expand(model_->RootIndex());
+  const QModelIndex home = model_->IndexOfPath(QFile::encodeName(QDir::homePath()));
+  if (!home.isValid()) return;
+  for (QModelIndex above = home.parent(); above.isValid(); above = above.parent()) expand(above);
+  scrollTo(home);
+}
+
+std::optional<QByteArray> FolderTree::SelectedFolder() const {
+  const QModelIndexList selected = selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return std::nullopt;
+  return model_->PathOf(selected.front());
+}
+
+bool FolderTree::SelectFolder(const QByteArray& path) {
+  const QModelIndex index = model_->IndexOfPath(path);
+  if (!index.isValid()) return false;
+  for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) expand(above);
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  scrollTo(index);
+  return true;
+}
+
+void FolderTree::Refresh() {
+  const QModelIndexList selected = selectionModel()->selectedIndexes();
+  const QModelIndex node = selected.isEmpty() ? model_->RootIndex() : selected.front();
+  model_->Reread(node);
+  expand(node);
+  // New subfolders show below the folder, as far as the folder stays in view.
+  const int children = model_->rowCount(node);
+  if (children > 0) scrollTo(model_->index(children - 1, 0, node));
+  scrollTo(node);
+}
+
+void FolderTree::RefreshFolder(const QByteArray& path) {
+  // Only a folder the tree shows already is read again; IndexOfPath would
+  // read every folder on the way.
+  QModelIndex node = model_->RootIndex();
+  for (const QByteArray& part : path.split('/')) {
+    if (part.isEmpty()) continue;
+    QModelIndex next;
+    for (int row = 0; row < model_->rowCount(node); ++row) {
+      const QModelIndex child = model_->index(row, 0, node);
+      if (NameOf(model_->PathOf(child)) == part) next = child;
+    }
+    if (!next.isValid()) return;
+    node = next;
+  }
+  if (!model_->canFetchMore(node)) model_->Reread(node);
+}
+
+void FolderTree::OnSelectionChanged() {
+  const std::optional<QByteArray> selected = SelectedFolder();
+  if (selected) emit folderSelected(*selected);
+}
+
+}  // namespace qarn::gui

@@ -1,0 +1,281 @@
+#include "folder_tree_model.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QStyle>
+#include <algorithm>
+#include <cstring>
+
+#include "entry_moves.h"
+
+namespace qarn::gui {
+
+struct FolderTreeModel::Node {
+  QByteArray name;  // "/" for the root
+  QString shown;
+  Node* parent = nullptr;
+  std::vector<std::unique_ptr<Node>> children;  // sorted by Before
+  bool loaded = false;
+  bool compressed = false;
+};
+
+namespace {
+
+using Node = FolderTreeModel::Node;
+
+bool Before(const Node& a, const Node& b) {
+  const int byText = QString::compare(a.shown, b.shown, Qt::CaseInsensitive);
+  return byText != 0 ? byText < 0 : a.name < b.name;
+}
+
+std::unique_ptr<Node> MakeNode(QByteArray name, Node* parent) {
+  auto node = std::make_unique<Node>();
+  node->shown = QFile::decodeName(name);
+  node->name = std::move(name);
+  node->parent = parent;
+  return node;
+}
+
+// The subfolders of `path`, hidden ones and links to folders included, sorted.
+std::vector<std::unique_ptr<Node>> ReadSubfolders(const QByteArray& path, Node* parent) {
+  std::vector<std::unique_ptr<Node>> folders;
+  const int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (dir == nullptr) {
+    if (fd >= 0) close(fd);
+    return folders;
+  }
+  while (const dirent* item = readdir(dir)) {
+    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
+    // Most file systems tell the kind in the listing; only links and
+    // unknown kinds need a status call before they count as folders.
+    if (item->d_type != DT_DIR && item->d_type != DT_LNK && item->d_type != DT_UNKNOWN) continue;
+    struct statx st;
+    if (statx(dirfd(dir), item->d_name, 0, STATX_TYPE, &st) != 0 || !S_ISDIR(st.stx_mode)) continue;
+    auto node = MakeNode(QByteArray(item->d_name), parent);
+    node->compressed = (st.stx_attributes & STATX_ATTR_COMPRESSED) != 0;
+    folders.push_back(std::move(node));
+  }
+  closedir(dir);
+  std::sort(folders.begin(), folders.end(),
+            [](const auto& a, const auto& b) { return Before(*a, *b); });
+  return folders;
+}
+
+int RowOf(const Node* node) {
+  const auto& siblings = node->parent->children;
+  const auto it = std::find_if(siblings.begin(), siblings.end(),
+                               [node](const auto& sibling) { return sibling.get() == node; });
+  return static_cast<int>(it - siblings.begin());
+}
+
+}  // namespace
+
+FolderTreeModel::FolderTreeModel(QObject* parent)
+    : QAbstractItemModel(parent),
+      invisibleRoot_(std::make_unique<Node>()),
+      folderIcon_(QApplication::style()->standardIcon(QStyle::SP_DirIcon)),
+      homeIcon_(QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon)),
+      home_(QFile::encodeName(QDir::homePath())) {
+  invisibleRoot_->loaded = true;
+  invisibleRoot_->children.push_back(MakeNode(QByteArrayLiteral("/"), invisibleRoot_.get()));
+}
+
+FolderTreeModel::~FolderTreeModel() = default;
+
+QModelIndex FolderTreeModel::RootIndex() const { return index(0, 0); }
+
+FolderTreeModel::Node* FolderTreeModel::NodeOf(const QModelIndex& index) const {
+  return index.isValid() ? static_cast<Node*>(index.internalPointer()) : invisibleRoot_.get();
+}
+
+QModelIndex FolderTreeModel::IndexOf(Node* node) const {
+  if (node == invisibleRoot_.get()) return {};
+  return createIndex(RowOf(node), 0, node);
+}
+
+QByteArray FolderTreeModel::PathOf(const QModelIndex& index) const {
+  const Node* node = NodeOf(index);
+  if (node == invisibleRoot_.get()) return {};
+  QList<const Node*> chain;
+  for (; node->parent != invisibleRoot_.get(); node = node->parent) chain.prepend(node);
+  QByteArray path = node->name;  // the root "/"
+  for (const Node* step : chain) path = JoinPath(path, step->name);
+  return path;
+}
+
+QModelIndex FolderTreeModel::IndexOfPath(const QByteArray& path) {
+  if (!path.startsWith('/')) return {};
+  Node* node = invisibleRoot_->children.front().get();
+  for (const QByteArray& part : path.split('/')) {
+    if (part.isEmpty()) continue;
+    Load(node);
+    const auto it = std::find_if(node->children.begin(), node->children.end(),
+                                 [&part](const auto& child) { return child->name == part; });
+    if (it == node->children.end()) return {};
+    node = it->get();
+  }
+  return IndexOf(node);
+}
+
+void FolderTreeModel::Load(Node* node) {
+  if (node->loaded) return;
+  std::vector<std::unique_ptr<Node>> children = ReadSubfolders(PathOf(IndexOf(node)), node);
+  node->loaded = true;
+  if (children.empty()) return;
+  beginInsertRows(IndexOf(node), 0, static_cast<int>(children.size()) - 1);
+  node->children = std::move(children);
+  endInsertRows();
+}
+
+void FolderTreeModel::InsertChild(const QModelIndex& parentIndex, Node* parent,
+                                  std::unique_ptr<Node> child) {
+  const auto at = std::lower_bound(parent->children.begin(), parent->children.end(), child,
+                                   [](const auto& a, const auto& b) { return Before(*a, *b); });
+  const int row = static_cast<int>(at - parent->children.begin());
+  beginInsertRows(parentIndex, row, row);
+  parent->children.insert(at, std::move(child));
+  endInsertRows();
+}
+
+void FolderTreeModel::Reread(const QModelIndex& index) {
+  Node* node = NodeOf(index);
+  if (!node->loaded) {
+    Load(node);
+    return;
+  }
+  std::vector<std::unique_ptr<Node>> fresh = ReadSubfolders(PathOf(index), node);
+  auto isFresh = [&fresh](const QByteArray& name) {
+    return std::any_of(fresh.begin(), fresh.end(),
+                       [&name](const auto& f) { return f->name == name; });
+  };
+  for (int row = static_cast<int>(node->children.size()) - 1; row >= 0; --row) {
+    if (isFresh(node->children[static_cast<std::size_t>(row)]->name)) continue;
+    beginRemoveRows(index, row, row);
+    node->children.erase(node->children.begin() + row);
+    endRemoveRows();
+  }
+  for (auto& candidate : fresh) {
+    const auto known =
+        std::find_if(node->children.begin(), node->children.end(),
+                     [&candidate](const auto& c) { return c->name == candidate->name; });
+    if (known == node->children.end()) InsertChild(index, node, std::move(candidate));
+  }
+}
+
+QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  const Node* node = NodeOf(parent);
+  if (column != 0 || row < 0 || row >= static_cast<int>(node->children.size())) return {};
+  return createIndex(row, 0, node->children[static_cast<std::size_t>(row)].get());
+}
+
+QModelIndex FolderTreeModel::parent(const QModelIndex& index) const {
+  if (!index.isValid()) return {};
+  return IndexOf(NodeOf(index)->parent);
+}
+
+int FolderTreeModel::rowCount(const QModelIndex& parent) const {
+  return static_cast<int>(NodeOf(parent)->children.size());
+}
+
+int FolderTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+bool FolderTreeModel::hasChildren(const QModelIndex& parent) const {
+  const Node* node = NodeOf(parent);
+  return !node->loaded || !node->children.empty();
+}
+
+bool FolderTreeModel::canFetchMore(const QModelIndex& parent) const {
+  return !NodeOf(parent)->loaded;
+}
+
+void FolderTreeModel::fetchMore(const QModelIndex& parent) { Load(NodeOf(parent)); }
+
+QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const Node* node = NodeOf(index);
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return node->shown;
+    case Qt::DecorationRole:
+      return PathOf(index) == home_ ? homeIcon_ : folderIcon_;
+    case Qt::ForegroundRole:
+      if (node->compressed) return QColor(Qt::blue);
+      return {};
+    case PathRole:
+      return PathOf(index);
+    default:
+      return {};
+  }
+}
+
+Qt::ItemFlags FolderTreeModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled;
+  if (index.parent().isValid()) flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+  return flags;
+}
+
+bool FolderTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || !index.parent().isValid()) return false;
+  Node* node = NodeOf(index);
+  const QByteArray folder = PathOf(index.parent());
+  const QByteArray newName = QFile::encodeName(value.toString());
+  const QString failure = RenameEntry(folder, node->name, newName);
+  if (!failure.isEmpty()) {
+    emit operationFailed(
+        QStringLiteral("Cannot rename %1 to %2").arg(node->shown, value.toString()), failure);
+    return false;
+  }
+  const QByteArray from = PathOf(index);
+  node->name = newName;
+  node->shown = QFile::decodeName(newName);
+  emit dataChanged(index, index);
+  emit folderRenamed(from, PathOf(index));
+  return true;
+}
+
+QStringList FolderTreeModel::mimeTypes() const { return EntryMimeTypes(); }
+
+QMimeData* FolderTreeModel::mimeData(const QModelIndexList& indexes) const {
+  QList<QByteArray> paths;
+  for (const QModelIndex& index : indexes) {
+    if (index.isValid() && index.parent().isValid()) paths.append(PathOf(index));
+  }
+  return MimeForEntries(paths);
+}
+
+bool FolderTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int,
+                                      const QModelIndex& parent) const {
+  return action == Qt::MoveAction && parent.isValid() && !EntriesFromMime(data).isEmpty();
+}
+
+bool FolderTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
+                                   int column, const QModelIndex& parent) {
+  if (!canDropMimeData(data, action, row, column, parent)) return false;
+  const QByteArray target = PathOf(parent);
+  const QList<QByteArray> paths = EntriesFromMime(data);
+  const std::vector<MoveFailure> failures = MoveEntriesInto(paths, target);
+  QList<QByteArray> changed = {target};
+  for (const QByteArray& path : paths) {
+    if (!changed.contains(ParentOf(path))) changed.append(ParentOf(path));
+  }
+  emit entriesMoved(changed);
+  if (!failures.empty())
+    emit operationFailed(MoveFailuresText(failures), MoveFailuresDetails(failures));
+  // The nodes move through the refresh that entriesMoved brings.
+  return false;
+}
+
+Qt::DropActions FolderTreeModel::supportedDropActions() const { return Qt::MoveAction; }
+Qt::DropActions FolderTreeModel::supportedDragActions() const { return Qt::MoveAction; }
+
+}  // namespace qarn::gui

@@ -1,0 +1,162 @@
+// The folder tree on real folders: selecting by path, reading afresh,
+// renaming and dropping.
+#include "folder_tree.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "entry_moves.h"
+#include "test_support.h"
+
+namespace qarn::gui {
+
+using testing::Folder;
+
+namespace {
+
+QStringList ChildNames(const FolderTreeModel& model, const QModelIndex& parent) {
+  QStringList names;
+  for (int row = 0; row < model.rowCount(parent); ++row) {
+    names.append(model.index(row, 0, parent).data().toString());
+  }
+  return names;
+}
+
+}  // namespace
+
+class FolderTreeTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsAtTheRootWithNothingSelected() {
+    FolderTree tree;
+    QVERIFY(!tree.SelectedFolder());
+    const QModelIndex root = tree.model().RootIndex();
+    QCOMPARE(root.data().toString(), QStringLiteral("/"));
+    QVERIFY(tree.isExpanded(root));
+    QCOMPARE(tree.model().rowCount(), 1);
+  }
+
+  void selectsAFolderByItsPath_data() {
+    QTest::addColumn<QByteArray>("relative");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("folder") << QByteArray("a/b") << true;
+    QTest::newRow("hidden folder") << QByteArray(".cache") << true;
+    QTest::newRow("link to a folder") << QByteArray("link") << true;
+    QTest::newRow("name not UTF-8") << QByteArray("caf\xe9") << true;
+    QTest::newRow("file") << QByteArray("a/file.txt") << false;
+    QTest::newRow("missing") << QByteArray("a/c") << false;
+    QTest::newRow("dot dot") << QByteArray("a/..") << false;
+  }
+  void selectsAFolderByItsPath() {
+    QFETCH(QByteArray, relative);
+    QFETCH(bool, found);
+    Folder folder;
+    folder.MakeFolder("a");
+    folder.MakeFolder("a/b");
+    folder.MakeFolder(".cache");
+    folder.MakeFolder("caf\xe9");
+    folder.Write("a/file.txt");
+    folder.Link(folder.Bytes("a"), "link");
+
+    FolderTree tree;
+    QVERIFY(tree.SelectFolder(folder.Bytes()));
+    QSignalSpy selected(&tree, &FolderTree::folderSelected);
+    QCOMPARE(tree.SelectFolder(folder.Bytes(relative)), found);
+    const QByteArray expected = found ? folder.Bytes(relative) : folder.Bytes();
+    QCOMPARE(tree.SelectedFolder().value_or("<none>"), expected);
+    QCOMPARE(selected.size(), found ? 1 : 0);
+    if (found) QCOMPARE(selected[0][0].toByteArray(), expected);
+  }
+
+  void aRelativePathNamesNoFolder() {
+    FolderTree tree;
+    QVERIFY(!tree.SelectFolder("tmp"));
+    QVERIFY(!tree.SelectedFolder());
+  }
+
+  void refreshReadsTheSelectedFolderAgainAndKeepsOpenFoldersOpen() {
+    Folder folder;
+    folder.MakeFolder("keep");
+    folder.MakeFolder("keep/inner");
+    folder.MakeFolder("gone");
+    FolderTree tree;
+    QVERIFY(tree.SelectFolder(folder.Bytes("keep/inner")));
+    QVERIFY(tree.SelectFolder(folder.Bytes()));
+    const QModelIndex selected = tree.model().IndexOfPath(folder.Bytes());
+    QCOMPARE(ChildNames(tree.model(), selected), (QStringList{"gone", "keep"}));
+
+    QVERIFY(::rmdir(folder.Bytes("gone").constData()) == 0);
+    folder.MakeFolder("Added");
+    folder.MakeFolder("zeta");
+    tree.collapse(selected);
+    tree.Refresh();
+
+    QCOMPARE(ChildNames(tree.model(), selected), (QStringList{"Added", "keep", "zeta"}));
+    QVERIFY(tree.isExpanded(selected));
+    QVERIFY(tree.isExpanded(tree.model().IndexOfPath(folder.Bytes("keep"))));
+  }
+
+  void refreshingAFolderReadsItOnlyWhenItWasReadBefore() {
+    Folder folder;
+    folder.MakeFolder("a");
+    folder.MakeFolder("a/b");
+    FolderTree tree;
+    const QModelIndex a = tree.model().IndexOfPath(folder.Bytes("a"));
+    tree.RefreshFolder(folder.Bytes("a"));
+    QVERIFY(tree.model().canFetchMore(a));  // still unread: read when opened
+
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QVERIFY(tree.SelectFolder(folder.Bytes("a")));
+    tree.expand(a);
+    QTRY_COMPARE(ChildNames(tree.model(), a), QStringList{"b"});
+    folder.MakeFolder("a/c");
+    tree.RefreshFolder(folder.Bytes("a"));
+    QCOMPARE(ChildNames(tree.model(), a), (QStringList{"b", "c"}));
+  }
+
+  void renamingTheSelectedFolderAnnouncesItsNewPath() {
+    Folder folder;
+    folder.MakeFolder("old");
+    folder.MakeFolder("taken");
+    FolderTree tree;
+    QVERIFY(tree.SelectFolder(folder.Bytes("old")));
+    QSignalSpy selected(&tree, &FolderTree::folderSelected);
+    QSignalSpy failed(&tree.model(), &FolderTreeModel::operationFailed);
+    const QModelIndex old = tree.model().IndexOfPath(folder.Bytes("old"));
+
+    QVERIFY(!tree.model().setData(old, QStringLiteral("taken"), Qt::EditRole));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(tree.model().setData(old, QStringLiteral("new"), Qt::EditRole));
+    QVERIFY(folder.Exists("new") && !folder.Exists("old"));
+    QCOMPARE(tree.SelectedFolder().value_or(""), folder.Bytes("new"));
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected[0][0].toByteArray(), folder.Bytes("new"));
+  }
+
+  void dropsMoveEntriesIntoTheFolderUnderThem() {
+    Folder folder;
+    folder.MakeFolder("target");
+    folder.MakeFolder("dir");
+    folder.Write("a.txt");
+    FolderTree tree;
+    const QModelIndex target = tree.model().IndexOfPath(folder.Bytes("target"));
+    QSignalSpy moved(&tree.model(), &FolderTreeModel::entriesMoved);
+
+    std::unique_ptr<QMimeData> mime(MimeForEntries({folder.Bytes("a.txt"), folder.Bytes("dir")}));
+    QVERIFY(tree.model().canDropMimeData(mime.get(), Qt::MoveAction, -1, -1, target));
+    tree.model().dropMimeData(mime.get(), Qt::MoveAction, -1, -1, target);
+
+    QCOMPARE(folder.Read("target/a.txt"), QByteArray("a.txt"));
+    QVERIFY(folder.Exists("target/dir") && !folder.Exists("dir"));
+    QCOMPARE(moved.size(), 1);
+  }
+};
+
+}  // namespace qarn::gui
+
+QTEST_MAIN(qarn::gui::FolderTreeTest)
+#include "folder_tree_test.moc"

@@ -1,0 +1,151 @@
+// The window's controls: their texts, hints, places, sizes and tab order.
+// Sizes are pixels at 96 dots per inch.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "control_rules.h"
+#include "file_dialog.h"
+#include "folder_list.h"
+#include "folder_tree.h"
+#include "frmMain.h"
+#include "status_line.h"
+
+namespace qarn::gui {
+
+namespace {
+
+template <typename W>
+W* Named(W* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+// A pane with its caption at 4,5 and its view below a top margin of 20.
+QWidget* Pane(QWidget* pane, QLabel* caption, QWidget* view) {
+  auto* layout = new QVBoxLayout(pane);
+  layout->setContentsMargins(0, 20, 0, 0);
+  layout->addWidget(view);
+  caption->setParent(pane);
+  caption->adjustSize();
+  caption->move(4, 5);
+  return pane;
+}
+
+}  // namespace
+
+void TForm1::CreateControls() {
+  auto* client = new QWidget(this);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  setCentralWidget(client);
+
+  pnl1 = Named(new QWidget(client), "pnl1");
+  pnl1->setFixedHeight(41);
+  pnl1->setAttribute(Qt::WA_StyledBackground);
+  column->addWidget(pnl1);
+
+  btn1 = Named(new QPushButton(QStringLiteral("Order >>"), pnl1), "btn1");
+  btn1->setToolTip(QStringLiteral("Start order process..."));
+  btn1->setFocusPolicy(Qt::NoFocus);
+  btn1->setGeometry(4, 4, 68, 33);
+
+  edt1 = Named(new QLineEdit(QStringLiteral("*.*"), pnl1), "edt1");
+  edt1->setToolTip(QStringLiteral("Select files mask"));
+  edt1->setMaxLength(6);
+  edt1->setGeometry(74, 11, 42, 21);
+
+  cbb1 = Named(new QComboBox(pnl1), "cbb1");
+  cbb1->setToolTip(QStringLiteral("Select a sorting type"));
+  cbb1->setEditable(true);
+  cbb1->setInsertPolicy(QComboBox::NoInsert);
+  cbb1->addItems(SortTypeItems());
+  cbb1->setCurrentIndex(-1);
+  cbb1->setEditText(QStringLiteral("Select a sorting type"));
+  cbb1->setGeometry(123, 11, 177, 21);
+
+  chk1 = Named(new QCheckBox(QStringLiteral("Apply to files older than (days):"), pnl1), "chk1");
+  chk1->setToolTip(QStringLiteral("Apply sorting to files older than X days"));
+  // 172 wide fits the caption in Tahoma; a wider desktop font gets the width
+  // it needs, and the age box moves along rather than cover the caption.
+  const int checkWidth = std::max(172, chk1->sizeHint().width());
+  chk1->setGeometry(305, 13, checkWidth, 17);
+
+  edt2 = Named(new QLineEdit(QStringLiteral("0"), pnl1), "edt2");
+  edt2->setMaxLength(4);
+  edt2->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edt2));
+  edt2->setEnabled(false);
+  edt2->setGeometry(305 + checkWidth + 2, 11, 38, 21);
+
+  spl1 = Named(new QSplitter(Qt::Horizontal, client), "spl1");
+  spl1->setHandleWidth(3);
+  spl1->setChildrenCollapsible(false);
+  column->addWidget(spl1, 1);
+
+  lbl1 = Named(new QLabel(QStringLiteral("Select the target folder:")), "lbl1");
+  tv1 = Named(new FolderTree, "tv1");
+  pnl2 = Named(Pane(new QWidget, lbl1, tv1), "pnl2");
+  lbl2 = Named(new QLabel(QStringLiteral("Folder Content view:")), "lbl2");
+  lv1 = Named(new FolderList, "lv1");
+  pnl3 = Named(Pane(new QWidget, lbl2, lv1), "pnl3");
+  spl1->addWidget(pnl2);
+  spl1->addWidget(pnl3);
+  spl1->setStretchFactor(1, 1);
+  spl1->setSizes({241, 524 - 241 - spl1->handleWidth()});
+
+  stat1 = Named(new StatusLine(this), "stat1");
+  stat1->setFixedHeight(19);
+  setStatusBar(stat1);
+
+  setTabOrder(edt1, cbb1);
+  setTabOrder(cbb1, chk1);
+  setTabOrder(chk1, edt2);
+  setTabOrder(edt2, tv1);
+  setTabOrder(tv1, lv1);
+
+  dlgSave1 = Named(new FileDialog({FileDialog::Mode::Save, QStringLiteral("Save Settings"),
+                                   QStringLiteral("Ini Files (*.ini)"), QStringLiteral("ini"),
+                                   QStringLiteral("Settings.ini")},
+                                  this),
+                   "dlgSave1");
+  dlgOpen1 = Named(new FileDialog({FileDialog::Mode::Open, QStringLiteral("Open settings"),
+                                   QStringLiteral("Ini files (*.ini)"), QStringLiteral("ini"),
+                                   QStringLiteral("Settings.ini")},
+                                  this),
+                   "dlgOpen1");
+}
+
+void TForm1::CreateMenu() {
+  mm1 = Named(menuBar(), "mm1");
+
+  File1 = Named(mm1->addMenu(QStringLiteral("File")), "File1");
+  Executeorder1 = Named(File1->addAction(QStringLiteral("Execute order")), "Executeorder1");
+  Executeorder1->setEnabled(false);
+  N2 = Named(File1->addSeparator(), "N2");
+  SaveSettings1 = Named(File1->addAction(QStringLiteral("Save Settings...")), "SaveSettings1");
+  LoadSettings1 = Named(File1->addAction(QStringLiteral("Load Settings...")), "LoadSettings1");
+  N1 = Named(File1->addSeparator(), "N1");
+  Exit1 = Named(File1->addAction(QStringLiteral("Exit")), "Exit1");
+
+  Add1 = Named(mm1->addMenu(QStringLiteral("Context")), "Add1");
+  Addtofoldercontextmenu1 = Named(Add1->addAction(QStringLiteral("Add to folder context menu")),
+                                  "Addtofoldercontextmenu1");
+
+  About1 = Named(mm1->addAction(QStringLiteral("About...")), "About1");
+  // Some platforms move an "About" entry into an application menu; it stays
+  // where it is.
+  About1->setMenuRole(QAction::NoRole);
+}
+
+}  // namespace qarn::gui

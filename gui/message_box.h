@@ -1,0 +1,56 @@
+// The window's message boxes: modal, centred on the screen, with fixed titles,
+// icons and buttons per kind. Every box goes through MessageBoxes::Show, so
+// tests can answer boxes themselves instead of a person.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+namespace qarn::gui {
+
+/// What one box shows. `text` is written as the program's texts are, with a
+/// line feed followed by a carriage return for a line break.
+struct BoxContent {
+  QString title;
+  QString text;
+  QString details;  // behind the box's "Show Details..." button; none when empty
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+};
+
+class MessageBoxes {
+ public:
+  using Handler = std::function<QMessageBox::StandardButton(const BoxContent&)>;
+
+  /// Shows the box and returns the button that closed it (Cancel, or the
+  /// escape button, when it was closed otherwise).
+  static QMessageBox::StandardButton Show(const BoxContent& box);
+
+  /// While a handler is set, it receives every box in place of the screen.
+  /// An empty handler brings the real boxes back.
+  static void SetHandler(Handler handler);
+
+  /// "Confirm", a question icon, Yes and No; true only for Yes.
+  static bool Confirm(const QString& text);
+  /// "Warning", a warning icon, OK.
+  static void Warning(const QString& text, const QString& details = {});
+  /// "Information", an information icon, OK.
+  static void Information(const QString& text);
+  /// "Error", an error icon, OK.
+  static void Error(const QString& text);
+};
+
+/// The text of the standard error box: the message, with a "." added when its
+/// last character comes after "." in code order.
+QString StandardErrorText(const QString& message);
+
+/// The standard error box, the report of any error that leaves a handler:
+/// StandardErrorText, an error icon, OK, and the application title as caption.
+void ShowStandardError(const QString& message, const QString& details = {});
+
+/// The text as a box shows it: each line feed + carriage return pair becomes
+/// a single line break.
+QString DisplayedText(const QString& text);
+
+}  // namespace qarn::gui

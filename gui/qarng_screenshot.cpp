@@ -1,0 +1,54 @@
+// Takes the README's picture of the window: the real window, used the way a
+// person would, on a sample folder, after a run.
+//   qarng_screenshot <folder> <picture.png>
+// The folder is selected in the tree, "Sort by file name extension" chosen,
+// the age option ticked with 30 days, Order pressed and the question answered
+// with Yes; the window is drawn once the views have caught up.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+
+#include "error_report.h"
+#include "folder_list.h"
+#include "folder_tree.h"
+#include "frmMain.h"
+#include "message_box.h"
+#include "status_line.h"
+#include "visual_style.h"
+
+int main(int argc, char** argv) {
+  using namespace qarn::gui;
+  QarnApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: qarng_screenshot <folder> <picture.png>\n");
+    return 2;
+  }
+  PrepareApplication(app);
+  TForm1 form(SystemServices());
+  // Somewhat larger than at start, as a user would pull it, so that the new
+  // subfolders show in the tree and every column of the list fits.
+  form.resize(760, 470);
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
+
+  MessageBoxes::SetHandler([](const BoxContent& box) {
+    std::fprintf(stderr, "box: %s: %s\n", qPrintable(box.title), qPrintable(box.text));
+    return box.title == QStringLiteral("Confirm") ? QMessageBox::Yes : QMessageBox::Ok;
+  });
+  if (!form.tv1->SelectFolder(QFile::encodeName(QString::fromLocal8Bit(argv[1])))) return 1;
+  QTest::qWait(300);
+  form.cbb1->setCurrentIndex(1);
+  form.chk1->setChecked(true);
+  form.edt2->setText(QStringLiteral("30"));
+  QTest::mouseClick(form.btn1, Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return !form.lv1->model().Loading(); })) return 1;
+  QTest::qWait(500);
+
+  std::fprintf(stderr, "status: %s\n", qPrintable(form.stat1->Text()));
+  return form.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+}

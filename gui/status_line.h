@@ -1,0 +1,31 @@
+// The status bar: one single text, and during a run a progress indicator.
+#pragma once
+
+#include <QStatusBar>
+
+class QLabel;
+class QProgressBar;
+
+namespace qarn::gui {
+
+class StatusLine : public QStatusBar {
+  Q_OBJECT
+
+ public:
+  explicit StatusLine(QWidget* parent = nullptr);
+
+  /// Replaces the text.
+  void SetText(const QString& text);
+  QString Text() const;
+
+  /// Shows the indicator: `handled` of `total` entries (busy while total is 0).
+  void ShowProgress(std::size_t handled, std::size_t total);
+  void HideProgress();
+  QProgressBar& Indicator() const { return *progress_; }
+
+ private:
+  QLabel* text_;
+  QProgressBar* progress_;
+};
+
+}  // namespace qarn::gui
