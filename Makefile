@@ -31,9 +31,10 @@ win: deps
 demo: release
 	@scripts/demo build/bin/qarn build/demo
 
-test: dev win
+test: dev win package
 	ctest --preset dev
 	ctest --preset win
+	scripts/test-package build/release/quarrin_1.3.0_amd64.deb
 
 bench: release
 	@scripts/bench
