@@ -14,19 +14,6 @@ std::vector<Text> ProcessArguments(int argc, char** argv) {
   return args;
 }
 
-Text ExecutablePath() {
-  std::string path(4096, '\0');
-  for (;;) {
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < path.size()) {
-      path.resize(static_cast<std::size_t>(length));
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 Text ProgramFolderOf(const Text& executablePath) {
   const std::size_t slash = executablePath.rfind('/');
   if (slash == Text::npos) return {};

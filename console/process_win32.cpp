@@ -25,20 +25,6 @@ std::vector<Text> ProcessArguments(int, char**) {
   return ArgumentsOf(GetCommandLineW());
 }
 
-Text ExecutablePath() {
-  Text path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    // A path that fills the buffer may have been cut short.
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 Text ProgramFolderOf(const Text& executablePath) {
   const std::size_t last = executablePath.find_last_of(L"\\:");
   if (last == Text::npos) return {};

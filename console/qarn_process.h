@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "qarn.h"
+#include "executable_path.h"
 #include "text.h"
 
 namespace qarn {
 
 /// The arguments after the program's own name, empty ones dropped.
 std::vector<Text> ProcessArguments(int argc, char** argv);
-
-/// Full path of the running executable file (not the name it was started by).
-Text ExecutablePath();
 
 /// The folder part of an executable's path by the platform's rule.
 Text ProgramFolderOf(const Text& executablePath);

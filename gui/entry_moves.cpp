@@ -63,6 +63,17 @@ QList<QByteArray> EntriesFromMime(const QMimeData* mime) {
 
 QStringList EntryMimeTypes() { return {kEntriesMime, QStringLiteral("text/uri-list")}; }
 
+DropOutcome MoveDroppedEntries(const QMimeData* data, const QByteArray& folder) {
+  const QList<QByteArray> paths = EntriesFromMime(data);
+  DropOutcome outcome;
+  outcome.failures = MoveEntriesInto(paths, folder);
+  outcome.changed = {folder};
+  for (const QByteArray& path : paths) {
+    if (!outcome.changed.contains(ParentOf(path))) outcome.changed.append(ParentOf(path));
+  }
+  return outcome;
+}
+
 std::vector<MoveFailure> MoveEntriesInto(const QList<QByteArray>& paths, const QByteArray& folder) {
   std::vector<MoveFailure> failures;
   for (const QByteArray& path : paths) {

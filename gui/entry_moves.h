@@ -41,6 +41,17 @@ struct MoveFailure {
 /// is left alone. The answer lists the entries that could not move.
 std::vector<MoveFailure> MoveEntriesInto(const QList<QByteArray>& paths, const QByteArray& folder);
 
+/// What a drop of entries onto `folder` did: the folders whose contents
+/// changed (the target and every folder an entry came from) and the entries
+/// that could not move.
+struct DropOutcome {
+  QList<QByteArray> changed;
+  std::vector<MoveFailure> failures;
+};
+
+/// Moves the entries that drag data carries into `folder`.
+DropOutcome MoveDroppedEntries(const QMimeData* data, const QByteArray& folder);
+
 /// Gives the entry `name` of `folder` the name `newName`. Empty when done,
 /// else the reason.
 QString RenameEntry(const QByteArray& folder, const QByteArray& name, const QByteArray& newName);

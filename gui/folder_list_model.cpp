@@ -323,16 +323,11 @@ bool FolderListModel::canDropMimeData(const QMimeData* data, Qt::DropAction acti
 bool FolderListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
                                    int column, const QModelIndex& parent) {
   if (!canDropMimeData(data, action, row, column, parent)) return false;
-  const QByteArray target = DropFolder(row, parent);
-  const QList<QByteArray> paths = EntriesFromMime(data);
-  const std::vector<MoveFailure> failures = MoveEntriesInto(paths, target);
-  QList<QByteArray> changed = {target};
-  for (const QByteArray& path : paths) {
-    if (!changed.contains(ParentOf(path))) changed.append(ParentOf(path));
+  const DropOutcome outcome = MoveDroppedEntries(data, DropFolder(row, parent));
+  emit entriesMoved(outcome.changed);
+  if (!outcome.failures.empty()) {
+    emit operationFailed(MoveFailuresText(outcome.failures), MoveFailuresDetails(outcome.failures));
   }
-  emit entriesMoved(changed);
-  if (!failures.empty())
-    emit operationFailed(MoveFailuresText(failures), MoveFailuresDetails(failures));
   // The moved rows leave through the refresh that entriesMoved brings, not
   // through the dragging view's removal of its rows.
   return false;

@@ -261,16 +261,11 @@ bool FolderTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction acti
 bool FolderTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
                                    int column, const QModelIndex& parent) {
   if (!canDropMimeData(data, action, row, column, parent)) return false;
-  const QByteArray target = PathOf(parent);
-  const QList<QByteArray> paths = EntriesFromMime(data);
-  const std::vector<MoveFailure> failures = MoveEntriesInto(paths, target);
-  QList<QByteArray> changed = {target};
-  for (const QByteArray& path : paths) {
-    if (!changed.contains(ParentOf(path))) changed.append(ParentOf(path));
+  const DropOutcome outcome = MoveDroppedEntries(data, PathOf(parent));
+  emit entriesMoved(outcome.changed);
+  if (!outcome.failures.empty()) {
+    emit operationFailed(MoveFailuresText(outcome.failures), MoveFailuresDetails(outcome.failures));
   }
-  emit entriesMoved(changed);
-  if (!failures.empty())
-    emit operationFailed(MoveFailuresText(failures), MoveFailuresDetails(failures));
   // The nodes move through the refresh that entriesMoved brings.
   return false;
 }

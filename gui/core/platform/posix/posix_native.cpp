@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "executable_path.h"
 #include "native.h"
 #include "unicode.h"
 
@@ -61,12 +62,7 @@ Text CharsToText(std::u32string_view chars) { return EncodeUtf8(chars); }
 
 std::u32string_view NativeLineEnding() { return U"\n"; }
 
-Text CurrentProgramPath() {
-  std::string path(PATH_MAX, '\0');
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-  path.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
-  return path;
-}
+Text CurrentProgramPath() { return ExecutablePath(); }
 
 FileBytes ReadFileBytes(const Text& path) {
   FileBytes result;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "executable_path.h"
 #include "native.h"
 #include "unicode.h"
 #include "win_message.h"
@@ -70,18 +71,7 @@ Text CharsToText(std::u32string_view chars) {
 
 std::u32string_view NativeLineEnding() { return U"\r\n"; }
 
-Text CurrentProgramPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
+Text CurrentProgramPath() { return ExecutablePath(); }
 
 FileBytes ReadFileBytes(const Text& path) {
   FileBytes result;
