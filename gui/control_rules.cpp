@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace qarn::gui {
 
@@ -40,6 +41,17 @@ void ApplyAgeCheckboxRule(const QCheckBox& chk1, QLineEdit& edt2) {
 
 void ApplyAgeBoxRule(QLineEdit& edt2) {
   if (edt2.text().isEmpty()) edt2.setText(QStringLiteral("0"));
+}
+
+void SetTextInFull(QLineEdit& box, const QString& text) {
+  // QLineEdit cuts a text to its limit, which would lose the end of a longer
+  // value from a settings file.
+  box.setMaxLength(std::max(box.maxLength(), static_cast<int>(text.size())));
+  box.setText(text);
+}
+
+void KeepTypedLength(QLineEdit& box, int typedLength) {
+  box.setMaxLength(std::max(typedLength, static_cast<int>(box.text().size())));
 }
 
 QString OrderQuestion(const QString& mask, const QString& age, const QString& sortType,

@@ -37,6 +37,18 @@ void ApplyAgeCheckboxRule(const QCheckBox& chk1, QLineEdit& edt2);
 /// The age box never stays empty.
 void ApplyAgeBoxRule(QLineEdit& edt2);
 
+/// How many characters can be typed into the mask box and the age box.
+inline constexpr int kMaskTypedLength = 6;
+inline constexpr int kAgeTypedLength = 4;
+
+/// Puts `text` into a box in full, also when it is longer than what can be
+/// typed into it; a box's limit only holds back typing.
+void SetTextInFull(QLineEdit& box, const QString& text);
+
+/// Called on every change of a box's text: typing never makes the text
+/// longer than `typedLength`, nor longer than a text put in in full.
+void KeepTypedLength(QLineEdit& box, int typedLength);
+
 /// The run's confirmation question, written with a line feed and a carriage
 /// return between its two lines.
 QString OrderQuestion(const QString& mask, const QString& age, const QString& sortType,

@@ -16,9 +16,13 @@ FileDialog::Handler& CurrentHandler() {
 FileDialog::FileDialog(Settings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)) {}
 
-std::optional<QString> FileDialog::Execute(QWidget* parent) const {
-  if (CurrentHandler()) return CurrentHandler()(settings_);
+std::optional<QString> FileDialog::Execute(QWidget* parent) {
+  std::optional<QString> chosen = CurrentHandler() ? CurrentHandler()(settings_) : Show(parent);
+  if (chosen) settings_.fileName = *chosen;
+  return chosen;
+}
 
+std::optional<QString> FileDialog::Show(QWidget* parent) const {
   QFileDialog dialog(parent, settings_.title, QString(), settings_.filter);
   dialog.setAcceptMode(settings_.mode == Mode::Save ? QFileDialog::AcceptSave
                                                     : QFileDialog::AcceptOpen);

@@ -22,7 +22,7 @@ class FileDialog : public QObject {
     QString title;
     QString filter;         // in Qt's form: "Ini Files (*.ini)"
     QString defaultSuffix;  // appended to a name typed without one
-    QString fileName;       // proposed at start
+    QString fileName;       // proposed: at first the given name, then the file last chosen
   };
 
   using Handler = std::function<std::optional<QString>(const Settings&)>;
@@ -32,12 +32,16 @@ class FileDialog : public QObject {
   const Settings& settings() const { return settings_; }
 
   /// Shows the dialog; the chosen file's path, or nothing when cancelled.
-  std::optional<QString> Execute(QWidget* parent) const;
+  /// The dialog proposes the chosen file the next time, while the program
+  /// runs.
+  std::optional<QString> Execute(QWidget* parent);
 
   /// While a handler is set, it answers every dialog in place of a person.
   static void SetHandler(Handler handler);
 
  private:
+  std::optional<QString> Show(QWidget* parent) const;
+
   Settings settings_;
 };
 

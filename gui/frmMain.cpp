@@ -10,13 +10,19 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <string>
 
 #include "control_rules.h"
 #include "entry_moves.h"
 #include "error_report.h"
+#include "file_dialog.h"
 #include "folder_list.h"
 #include "folder_tree.h"
+#include "ini_file.h"
+#include "integer_value.h"
 #include "message_box.h"
+#include "run_error.h"
 #include "status_line.h"
 
 namespace qarn::gui {
@@ -26,6 +32,16 @@ namespace {
 Text ToText(const QByteArray& bytes) {
   return Text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
+
+QByteArray ToBytes(const Text& text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Messages of gui/core, in the system's encoding of text.
+QString Shown(const Text& text) { return QString::fromLocal8Bit(ToBytes(text)); }
+
+// The one section of a settings file.
+const Text kSection = AsciiText("Settings");
 
 }  // namespace
 
@@ -127,9 +143,15 @@ void TForm1::cbb1Change() { ApplySortTypeRule(*cbb1, *btn1, *Executeorder1); }
 
 void TForm1::chk1Click() { ApplyAgeCheckboxRule(*chk1, *edt2); }
 
-void TForm1::edt1Change() { lv1->SetFileFilter(edt1->text()); }
+void TForm1::edt1Change() {
+  KeepTypedLength(*edt1, kMaskTypedLength);
+  lv1->SetFileFilter(edt1->text());
+}
 
-void TForm1::edt2Change() { ApplyAgeBoxRule(*edt2); }
+void TForm1::edt2Change() {
+  ApplyAgeBoxRule(*edt2);
+  KeepTypedLength(*edt2, kAgeTypedLength);
+}
 
 void TForm1::tv1FolderSelected(const QByteArray& path) {
   stat1->SetText(QStringLiteral("Selected Folder: ") + ShownPath(path));
@@ -160,8 +182,90 @@ void TForm1::Exit1Click() { close(); }
 void TForm1::CheckMenuStatus() {}
 void TForm1::ExecuteFromContextMenu() {}
 void TForm1::Addtofoldercontextmenu1Click() {}
-void TForm1::SaveSettings1Click() {}
-void TForm1::LoadSettings1Click() {}
+
+void TForm1::SaveSettings1Click() {
+  if (!btn1->isEnabled()) {
+    MessageBoxes::Warning(QStringLiteral("Not all settings are defined !"));
+    return;
+  }
+  const std::optional<QString> chosen = dlgSave1->Execute(this);
+  if (!chosen) return;
+  const std::optional<QByteArray> folder = tv1->SelectedFolder();
+  if (!folder) {
+    MessageBoxes::Warning(QStringLiteral("Please select a folder to order"));
+    return;
+  }
+
+  const bool age = chk1->isChecked();
+  const std::pair<const char*, Text> values[] = {
+      {"folder", ToText(*folder)},
+      {"mask", ToText(QFile::encodeName(edt1->text()))},
+      {"sortingby", AsciiText(std::to_string(SelectedSortItem(*cbb1)))},
+      {"useage", AsciiText(age ? "1" : "0")},
+      {"olderthan", age ? ToText(edt2->text().toUtf8()) : AsciiText("0")},
+  };
+  // One write per key; the keys written before a failing one stay written.
+  const Text file = ToText(QFile::encodeName(*chosen));
+  for (const auto& [key, value] : values) {
+    const IniWriteResult written = WriteIniString(file, kSection, AsciiText(key), value);
+    if (!written.ok()) {
+      ShowStandardError(Shown(written.message), Shown(written.reason));
+      return;
+    }
+  }
+}
+
+void TForm1::LoadSettings1Click() {
+  const std::optional<QString> chosen = dlgOpen1->Execute(this);
+  if (!chosen) return;
+  const Text file = ToText(QFile::encodeName(*chosen));
+  const auto read = [&file](const char* key, const char* missing) {
+    return ReadIniString(file, kSection, AsciiText(key), AsciiText(missing));
+  };
+
+  // An empty folder (no key, no file) keeps the tree's selection.
+  const Text folder = read("folder", "");
+  if (!folder.empty() && !tv1->SelectFolder(ToBytes(folder))) {
+    ShowStandardError(QStringLiteral("Invalid folder"));
+    return;
+  }
+
+  SetTextInFull(*edt1, QFile::decodeName(ToBytes(read("mask", "*.*"))));
+
+  const Text sortingBy = read("sortingby", "0");
+  const std::optional<int> item = ParseIntegerValue(sortingBy);
+  if (!item) {
+    ShowStandardError(Shown(InvalidIntegerMessage(sortingBy)));
+    return;
+  }
+  SelectSortItem(*item);
+
+  if (read("useage", "") == AsciiText("1")) {
+    chk1->setChecked(true);
+    SetTextInFull(*edt2, QString::fromUtf8(ToBytes(read("olderthan", ""))));
+  } else {
+    chk1->setChecked(false);
+    edt2->setText(QStringLiteral("0"));
+  }
+}
+
+void TForm1::SelectSortItem(int item) {
+  {
+    // Loading selects the item without the sort type rule: a number out of
+    // range leaves the box empty rather than reading "Select a sort type".
+    const QSignalBlocker quiet(cbb1);
+    if (item >= 0 && item < cbb1->count()) {
+      cbb1->setCurrentIndex(item);
+    } else {
+      cbb1->setCurrentIndex(-1);
+      cbb1->setEditText(QString());
+    }
+    cbb1->lineEdit()->setCursorPosition(0);
+  }
+  const bool selected = SelectedSortItem(*cbb1) >= 0;
+  btn1->setEnabled(selected);
+  Executeorder1->setEnabled(selected);
+}
 
 void TForm1::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LocaleChange) {
@@ -183,7 +287,15 @@ std::optional<QByteArray> TForm1::SelectedFolder() const { return tv1->SelectedF
 QString TForm1::MaskText() const { return edt1->text(); }
 QString TForm1::AgeText() const { return edt2->text(); }
 QString TForm1::SortTypeText() const { return cbb1->currentText(); }
-std::int32_t TForm1::OlderThan() const { return edt2->text().toInt(); }
+std::int32_t TForm1::OlderThan() const {
+  // Typed ages are digits; one loaded from a settings file is taken as it
+  // stands, and a run with an age that is no whole number must not go on
+  // as if there were no age limit.
+  const Text age = ToText(edt2->text().toUtf8());
+  const std::optional<int> days = ParseIntegerValue(age);
+  if (!days) throw RunError(InvalidIntegerMessage(age), {});
+  return *days;
+}
 
 RunEnvironment TForm1::Environment() {
   return {services_.fileSystem, services_.clock, dateSettings_, Wording::Window};

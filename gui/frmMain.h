@@ -77,8 +77,8 @@ class TForm1 : public QMainWindow, private RunHost {
   void tv1FolderSelected(const QByteArray& path);
   void About1Click();
   void Exit1Click();
-  // Settings files and the folder context menu come with their own changes;
-  // until then these do nothing.
+  // The folder context menu comes with its own change; until then these do
+  // nothing.
   void CheckMenuStatus();
   void ExecuteFromContextMenu();
   void Addtofoldercontextmenu1Click();
@@ -95,6 +95,9 @@ class TForm1 : public QMainWindow, private RunHost {
   void ConnectHandlers();
   void lv1FolderOpened(const QByteArray& path);
   void ViewsChanged(const QList<QByteArray>& folders);
+  /// Selects a sort type item by its index, as loading does; any index out
+  /// of range selects none.
+  void SelectSortItem(int item);
 
   // RunHost
   std::optional<QByteArray> SelectedFolder() const override;

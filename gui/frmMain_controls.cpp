@@ -62,7 +62,7 @@ void TForm1::CreateControls() {
 
   edt1 = Named(new QLineEdit(QStringLiteral("*.*"), pnl1), "edt1");
   edt1->setToolTip(QStringLiteral("Select files mask"));
-  edt1->setMaxLength(6);
+  edt1->setMaxLength(kMaskTypedLength);
   edt1->setGeometry(74, 11, 42, 21);
 
   cbb1 = Named(new QComboBox(pnl1), "cbb1");
@@ -82,7 +82,7 @@ void TForm1::CreateControls() {
   chk1->setGeometry(305, 13, checkWidth, 17);
 
   edt2 = Named(new QLineEdit(QStringLiteral("0"), pnl1), "edt2");
-  edt2->setMaxLength(4);
+  edt2->setMaxLength(kAgeTypedLength);
   edt2->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edt2));
   edt2->setEnabled(false);

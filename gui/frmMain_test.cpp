@@ -27,6 +27,7 @@
 namespace qarn::gui {
 
 using testing::BoxRecorder;
+using testing::DialogRecorder;
 using testing::Folder;
 
 namespace {
@@ -530,6 +531,321 @@ class TForm1Test : public QObject {
     QVERIFY(form->stat1->Indicator().isHidden());
     QVERIFY(form->centralWidget()->isEnabled());
     QCOMPARE(folder.Read("txt/c.txt"), QByteArray("c.txt"));
+  }
+
+  // ---- Settings files ----
+
+  void savingWritesTheFiveKeysInOrder_data() {
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("age");      // put into the age box last, ticked or not
+    QTest::addColumn<QByteArray>("keys");  // the lines after "folder="
+    QTest::newRow("age ticked") << "*.jpg" << 4 << true << "30"
+                                << QByteArray("mask=*.jpg\nsortingby=4\nuseage=1\nolderthan=30\n");
+    QTest::newRow("age unticked, whatever the age box holds")
+        << "*.*" << 0 << false << "30"
+        << QByteArray("mask=*.*\nsortingby=0\nuseage=0\nolderthan=0\n");
+    QTest::newRow("empty mask, last item")
+        << "" << 7 << true << "0" << QByteArray("mask=\nsortingby=7\nuseage=1\nolderthan=0\n");
+  }
+  void savingWritesTheFiveKeysInOrder() {
+    QFETCH(QString, mask);
+    QFETCH(int, item);
+    QFETCH(bool, ticked);
+    QFETCH(QString, age);
+    QFETCH(QByteArray, keys);
+    Folder folder;
+    Folder settings;
+    auto form = FormOn(folder, item);
+    QVERIFY(form);
+    form->edt1->setText(mask);
+    form->chk1->setChecked(ticked);
+    form->edt2->setText(age);
+    DialogRecorder dialogs;
+    dialogs.answers = {settings.Path() + "/Settings.ini"};
+    BoxRecorder boxes;
+    form->SaveSettings1->trigger();
+    QCOMPARE(boxes.Texts(), QStringList());
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(settings.Read("Settings.ini"), "[Settings]\nfolder=" + folder.Bytes() + "\n" + keys);
+  }
+
+  void saveIsRefusedWithoutASortTypeOrAFolder_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<bool>("withFolder");
+    QTest::addColumn<int>("dialogsShown");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no sort type: before the dialog")
+        << -1 << true << 0 << "Not all settings are defined !";
+    QTest::newRow("no folder: after the dialog")
+        << 2 << false << 1 << "Please select a folder to order";
+  }
+  void saveIsRefusedWithoutASortTypeOrAFolder() {
+    QFETCH(int, item);
+    QFETCH(bool, withFolder);
+    QFETCH(int, dialogsShown);
+    QFETCH(QString, warning);
+    Folder folder;
+    Folder settings;
+    auto form = withFolder ? FormOn(folder, item) : MakeForm();
+    QVERIFY(form);
+    form->cbb1->setCurrentIndex(item);
+    DialogRecorder dialogs;
+    dialogs.answers = {settings.Path() + "/Settings.ini"};
+    BoxRecorder boxes;
+    form->SaveSettings1->trigger();
+    QCOMPARE(dialogs.shown.size(), dialogsShown);
+    QCOMPARE(boxes.Texts(), QStringList{warning});
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Warning"));
+    QVERIFY(!settings.Exists("Settings.ini"));
+  }
+
+  void savingOverAnEarlierFileKeepsItsOtherLines() {
+    Folder folder;
+    Folder settings;
+    settings.WriteBytes("Settings.ini",
+                        "; written by hand\r\n[Other]\r\nfolder=/elsewhere\r\n\r\n"
+                        "[settings]\r\nMASK = *.doc\r\nextra=kept\r\nsortingby=2\r\n");
+    auto form = FormOn(folder, 4);
+    QVERIFY(form);
+    form->edt1->setText(QStringLiteral("*.jpg"));
+    form->chk1->setChecked(true);
+    form->edt2->setText(QStringLiteral("30"));
+    DialogRecorder dialogs;
+    dialogs.answers = {settings.Path() + "/Settings.ini"};
+    BoxRecorder boxes;
+    form->SaveSettings1->trigger();
+    QCOMPARE(boxes.Texts(), QStringList());
+    QCOMPARE(settings.Read("Settings.ini"),
+             "; written by hand\r\n[Other]\r\nfolder=/elsewhere\r\n\r\n"
+             "[settings]\r\nMASK = *.jpg\r\nextra=kept\r\nsortingby=4\r\nfolder=" +
+                 folder.Bytes() + "\r\nuseage=1\r\nolderthan=30\r\n");
+  }
+
+  void aWriteThatFailsIsReportedAndTheLaterKeysAreNotWritten_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QByteArray>("content");  // "%1" stands for the folder
+    QTest::newRow("file in a missing folder")
+        << QByteArray("missing/Settings.ini") << "*.*" << QByteArray("<missing>");
+    // No settings file can hold a line break in a value; the mask is the
+    // second key, so the folder stays written.
+    QTest::newRow("mask with a line break")
+        << QByteArray("Settings.ini") << "*.\n*" << QByteArray("[Settings]\nfolder=%1\n");
+  }
+  void aWriteThatFailsIsReportedAndTheLaterKeysAreNotWritten() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, mask);
+    QFETCH(QByteArray, content);
+    Folder folder;
+    Folder settings;
+    auto form = FormOn(folder, 1);
+    QVERIFY(form);
+    SetTextInFull(*form->edt1, mask);
+    QCOMPARE(form->edt1->text(), mask);
+    DialogRecorder dialogs;
+    dialogs.answers = {QFile::decodeName(settings.Bytes(file))};
+    BoxRecorder boxes;
+    form->SaveSettings1->trigger();
+    QCOMPARE(boxes.Texts(), QStringList{"Unable to write to " + settings.Path() + "/" +
+                                        QString::fromUtf8(file) + "."});
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Quarrin"));
+    QVERIFY(!boxes.shown[0].details.isEmpty());
+    QCOMPARE(settings.Read(file), content.replace("%1", folder.Bytes()));
+  }
+
+  void loadingFillsTheControlsAsFarAsTheFileAllows_data() {
+    // Every row starts from the folder "start" selected, the mask "*.txt",
+    // "Sort by file name extension" and the age 7 ticked. "%1" in the file
+    // stands for the folder "other".
+    QTest::addColumn<QByteArray>("ini");  // empty: no file at all
+    QTest::addColumn<QString>("folder");  // "start" or "other"
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("sortText");
+    QTest::addColumn<bool>("canRun");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("age");
+    QTest::addColumn<QString>("error");  // in the standard error box
+
+    const QString ext = QStringLiteral("Sort by file name extension");
+    const QString byDate = QStringLiteral("Sort by file date modified");
+    QTest::newRow("every key")
+        << QByteArray("[Settings]\nfolder=%1\nmask=*.jpg\nsortingby=4\nuseage=1\nolderthan=30\n")
+        << "other"
+        << "*.jpg"
+        << "Sort by file year.month modified" << true << true << "30"
+        << "";
+    QTest::newRow("names in other case, blanks, quotes")
+        << QByteArray(
+               "[SETTINGS]\nFolder = \"%1\"\nMask= '*.doc' \nSortingBy = 2\nUseAge=1\n"
+               "OlderThan= 12 \n")
+        << "other"
+        << "*.doc"
+        << "Sort by file name first character" << true << true << "12"
+        << "";
+    QTest::newRow("no section") << QByteArray("[Other]\nmask=*.pdf\nsortingby=3\n") << "start"
+                                << "*.*" << byDate << true << false << "0"
+                                << "";
+    QTest::newRow("no file") << QByteArray() << "start"
+                             << "*.*" << byDate << true << false << "0"
+                             << "";
+    for (const char* useage : {"yes", "true", "01", "2"}) {
+      QTest::newRow(qPrintable(QStringLiteral("useage %1").arg(useage)))
+          << QByteArray("[Settings]\nuseage=") + useage + "\nolderthan=30\n"
+          << "start"
+          << "*.*" << byDate << true << false << "0"
+          << "";
+    }
+    QTest::newRow("useage ' 1 '") << QByteArray("[Settings]\nuseage= 1 \nolderthan=30\n") << "start"
+                                  << "*.*" << byDate << true << true << "30"
+                                  << "";
+    QTest::newRow("useage 1 without olderthan") << QByteArray("[Settings]\nuseage=1\n") << "start"
+                                                << "*.*" << byDate << true << true << "0"
+                                                << "";
+    for (const char* number : {"8", "-1"}) {
+      QTest::newRow(qPrintable(QStringLiteral("sortingby %1").arg(number)))
+          << QByteArray("[Settings]\nsortingby=") + number + "\n"
+          << "start"
+          << "*.*"
+          << "" << false << false << "0"
+          << "";
+    }
+    QTest::newRow("sortingby $3") << QByteArray("[Settings]\nsortingby=$3\n") << "start"
+                                  << "*.*"
+                                  << "Sort by file year modified" << true << false << "0"
+                                  << "";
+    QTest::newRow("sortingby 0x2") << QByteArray("[Settings]\nsortingby=0x2\n") << "start"
+                                   << "*.*"
+                                   << "Sort by file name first character" << true << false << "0"
+                                   << "";
+    QTest::newRow("sortingby abc: folder and mask only")
+        << QByteArray("[Settings]\nfolder=%1\nmask=*.jpg\nsortingby=abc\nuseage=0\n") << "other"
+        << "*.jpg" << ext << true << true << "7"
+        << "''abc'' is not a valid integer value.";
+    QTest::newRow("sortingby empty") << QByteArray("[Settings]\nsortingby=\nuseage=0\n") << "start"
+                                     << "*.*" << ext << true << true << "7"
+                                     << "'''' is not a valid integer value.";
+    QTest::newRow("long mask, age not a number")
+        << QByteArray("[Settings]\nmask=*.jpeg.backup\nuseage=1\nolderthan=3 weeks\n") << "start"
+        << "*.jpeg.backup" << byDate << true << true << "3 weeks"
+        << "";
+    QTest::newRow("age of six digits")
+        << QByteArray("[Settings]\nuseage=1\nolderthan=123456\n") << "start"
+        << "*.*" << byDate << true << true << "123456"
+        << "";
+    QTest::newRow("folder that is not there: nothing changes")
+        << QByteArray("[Settings]\nfolder=/no/such/folder\nmask=*.jpg\nsortingby=4\nuseage=0\n")
+        << "start"
+        << "*.txt" << ext << true << true << "7"
+        << "Invalid folder.";
+  }
+  void loadingFillsTheControlsAsFarAsTheFileAllows() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, folder);
+    QFETCH(QString, mask);
+    QFETCH(QString, sortText);
+    QFETCH(bool, canRun);
+    QFETCH(bool, ticked);
+    QFETCH(QString, age);
+    QFETCH(QString, error);
+    Folder start;
+    Folder other;
+    Folder settings;
+    if (!ini.isEmpty()) settings.WriteBytes("s.ini", ini.replace("%1", other.Bytes()));
+    auto form = FormOn(start, 1);
+    QVERIFY(form);
+    form->edt1->setText(QStringLiteral("*.txt"));
+    form->chk1->setChecked(true);
+    form->edt2->setText(QStringLiteral("7"));
+
+    DialogRecorder dialogs;
+    dialogs.answers = {settings.Path() + "/s.ini"};
+    BoxRecorder boxes;
+    form->LoadSettings1->trigger();
+
+    const Folder& selected = folder == "other" ? other : start;
+    QCOMPARE(boxes.Texts(), error.isEmpty() ? QStringList() : QStringList{error});
+    if (!error.isEmpty()) QCOMPARE(boxes.shown[0].title, QStringLiteral("Quarrin"));
+    QCOMPARE(form->tv1->SelectedFolder().value_or(""), selected.Bytes());
+    QCOMPARE(form->stat1->Text(), "Selected Folder: " + selected.Path());
+    QCOMPARE(form->edt1->text(), mask);
+    QCOMPARE(form->cbb1->currentText(), sortText);
+    QCOMPARE(form->btn1->isEnabled(), canRun);
+    QCOMPARE(form->Executeorder1->isEnabled(), canRun);
+    QCOMPARE(form->chk1->isChecked(), ticked);
+    QCOMPARE(form->edt2->isEnabled(), ticked);
+    QCOMPARE(form->edt2->text(), age);
+    // Loading reads and never writes.
+    QCOMPARE(settings.Read("s.ini"), ini.isEmpty() ? QByteArray("<missing>") : ini);
+
+    if (!canRun) {
+      BoxRecorder refused;
+      form->SaveSettings1->trigger();
+      QCOMPARE(refused.Texts(), QStringList{"Not all settings are defined !"});
+    }
+  }
+
+  void aTextPutInInFullKeepsTypingWithinTheBoxLimit() {
+    auto form = MakeForm();
+    SetTextInFull(*form->edt1, QStringLiteral("*.jpeg.backup"));
+    QCOMPARE(form->edt1->text(), QStringLiteral("*.jpeg.backup"));
+    form->edt1->end(false);
+    QTest::keyClicks(form->edt1, QStringLiteral("x"));
+    QCOMPARE(form->edt1->text(), QStringLiteral("*.jpeg.backup"));
+    // Once typing shortens it, the box takes no more than six again.
+    form->edt1->selectAll();
+    QTest::keyClicks(form->edt1, QStringLiteral("abcdefgh"));
+    QCOMPARE(form->edt1->text(), QStringLiteral("abcdef"));
+  }
+
+  void eachDialogProposesTheFileLastChosenInIt() {
+    Folder folder;
+    Folder settings;
+    auto form = FormOn(folder, 0);
+    QVERIFY(form);
+    const QString saved = settings.Path() + "/saved.ini";
+    const QString loaded = settings.Path() + "/loaded.ini";
+    DialogRecorder dialogs;
+    dialogs.answers = {saved, std::nullopt, loaded, std::nullopt};
+    BoxRecorder boxes;
+    form->SaveSettings1->trigger();
+    form->SaveSettings1->trigger();  // cancelled
+    form->LoadSettings1->trigger();
+    form->LoadSettings1->trigger();  // cancelled
+    QCOMPARE(boxes.Texts(), QStringList());
+    QCOMPARE(dialogs.shown.size(), 4);
+    QCOMPARE(dialogs.shown[0].title, QStringLiteral("Save Settings"));
+    QCOMPARE(dialogs.shown[0].filter, QStringLiteral("Ini Files (*.ini)"));
+    QCOMPARE(dialogs.shown[2].title, QStringLiteral("Open settings"));
+    QCOMPARE(dialogs.shown[2].filter, QStringLiteral("Ini files (*.ini)"));
+    const QStringList proposed = {dialogs.shown[0].fileName, dialogs.shown[1].fileName,
+                                  dialogs.shown[2].fileName, dialogs.shown[3].fileName};
+    QCOMPARE(proposed, (QStringList{"Settings.ini", saved, "Settings.ini", loaded}));
+    for (const FileDialog::Settings& shown : dialogs.shown) {
+      QCOMPARE(shown.defaultSuffix, QStringLiteral("ini"));
+    }
+  }
+
+  void aRunWithALoadedAgeThatIsNoNumberEndsInItsError() {
+    Folder folder;
+    folder.Write("a.txt", 40);
+    Folder settings;
+    settings.WriteBytes("s.ini", "[Settings]\nsortingby=1\nuseage=1\nolderthan=3 weeks\n");
+    auto form = FormOn(folder, -1);
+    QVERIFY(form);
+    DialogRecorder dialogs;
+    dialogs.answers = {settings.Path() + "/s.ini"};
+    BoxRecorder boxes;
+    boxes.answers = {QMessageBox::Yes};
+    form->LoadSettings1->trigger();
+    QTest::mouseClick(form->btn1, Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 2);
+    QVERIFY(boxes.shown[0].text.startsWith("Continue Moving files: *.* older then 3 weeks days"));
+    QCOMPARE(boxes.shown[1].text, QStringLiteral("''3 weeks'' is not a valid integer value."));
+    QCOMPARE(boxes.shown[1].title, QStringLiteral("Quarrin"));
+    QVERIFY(folder.Exists("a.txt"));
+    QVERIFY(!folder.Exists("txt"));
   }
 
   void aChangeOfRegionalSettingsReloadsTheDateSettings() {

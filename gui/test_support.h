@@ -1,5 +1,5 @@
-// Helpers for the window's tests: message boxes answered by the test, and
-// small folders on disk.
+// Helpers for the window's tests: message boxes and file dialogs answered by
+// the test, and small folders on disk.
 #pragma once
 
 #include <fcntl.h>
@@ -15,7 +15,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <optional>
 
+#include "file_dialog.h"
 #include "message_box.h"
 
 namespace qarn::gui::testing {
@@ -45,6 +47,25 @@ class BoxRecorder {
 
   QList<BoxContent> shown;
   QList<QMessageBox::StandardButton> answers;
+};
+
+/// Answers every file dialog while it lives, with the queued answers first
+/// (a path, or nothing for Cancel), else Cancel, and keeps what each dialog
+/// was opened with.
+class DialogRecorder {
+ public:
+  DialogRecorder() {
+    FileDialog::SetHandler([this](const FileDialog::Settings& dialog) {
+      shown.append(dialog);
+      return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    });
+  }
+  ~DialogRecorder() { FileDialog::SetHandler({}); }
+  DialogRecorder(const DialogRecorder&) = delete;
+  DialogRecorder& operator=(const DialogRecorder&) = delete;
+
+  QList<FileDialog::Settings> shown;
+  QList<std::optional<QString>> answers;
 };
 
 /// A temporary folder with helpers that take names relative to it.
@@ -78,6 +99,15 @@ class Folder {
       const time_t when = time(nullptr) - static_cast<time_t>(daysOld) * 86400;
       const timespec times[2] = {{when, 0}, {when, 0}};
       utimensat(AT_FDCWD, Bytes(relative).constData(), times, 0);
+    }
+  }
+
+  /// Writes a file with the given content.
+  void WriteBytes(const QByteArray& relative, const QByteArray& content) const {
+    QFile file(QFile::decodeName(Bytes(relative)));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size()) {
+      qFatal("cannot write %s", relative.constData());
     }
   }
 
