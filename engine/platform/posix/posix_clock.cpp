@@ -6,6 +6,9 @@ namespace qarn {
 
 namespace {
 
+// The last year a date-time value holds.
+constexpr int kLastYear = 9999;
+
 class PosixClock final : public Clock {
  public:
   UnixTime Now() override {
@@ -19,7 +22,12 @@ class PosixClock final : public Clock {
     // saving time included, from the TZ variable or /etc/localtime.
     const time_t seconds = static_cast<time_t>(moment.seconds);
     tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) return DateTimeFromUnix(moment);
+    // A file system may hold any 64-bit time (tmpfs does): past the last
+    // date-time value, tm_year + 1900 may not even fit an int, and the
+    // clamped value of DateTimeFromUnix is the answer anyway.
+    if (localtime_r(&seconds, &local) == nullptr || local.tm_year > kLastYear - 1900) {
+      return DateTimeFromUnix(moment);
+    }
     DateParts parts;
     parts.year = local.tm_year + 1900;
     parts.month = local.tm_mon + 1;
