@@ -92,34 +92,39 @@ void Split(std::string_view format, std::vector<Piece>& pieces) {
   }
 }
 
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Characters that FormatShortDate would not write as themselves: the date
+// letters, the era and time letters it skips, quotation marks, the colon, and
+// "/" (which it writes as the separator).
+bool IsPatternCharacter(char c) {
+  return std::string_view("dmyaceghnstz'\":/").find(LowerAscii(c)) != std::string_view::npos;
+}
+
 // The literal text between the first two numeric elements, when nothing but
-// one character stands there.
+// one character stands there and that character can serve: MakeDateSettings
+// turns every occurrence of the separator into "/", so a letter of the
+// elements, a quotation mark or the colon would take their meaning with it.
+// Such a character stays literal text instead, quoted like any other.
 std::string FindSeparator(const std::vector<Piece>& pieces) {
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (!pieces[i].isNumeric) continue;
     if (i + 2 < pieces.size() && !pieces[i + 1].isElement && pieces[i + 1].text.size() == 1 &&
         pieces[i + 2].isNumeric) {
-      return pieces[i + 1].text;
+      const char c = pieces[i + 1].text[0];
+      if (c == '/' || !IsPatternCharacter(c)) return pieces[i + 1].text;
     }
     break;
   }
   return "/";
 }
 
-// Characters that FormatShortDate would not write as themselves: the date
-// letters, the era and time letters it skips, quotation marks, the colon, and
-// "/" (which it writes as the separator).
-bool IsPatternCharacter(char c) {
-  const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return std::string_view("dmyaceghnstz'\":/").find(lower) != std::string_view::npos;
-}
-
 void AppendQuoted(std::string& out, std::string_view literal, char separator) {
   char openMark = 0;
   for (char c : literal) {
-    // The separator stays bare even where it is a pattern character:
-    // MakeDateSettings turns every occurrence into "/", and a quoted "/"
-    // would then be written as a slash instead of the separator.
+    // The separator stays bare even where it is "/" (the one pattern
+    // character it may be): MakeDateSettings turns every occurrence into "/",
+    // and a quoted "/" would then be written as a slash, not the separator.
     const bool quote = c != separator && IsPatternCharacter(c);
     if (openMark != 0 && (!quote || c == openMark)) {
       out += openMark;
@@ -143,6 +148,12 @@ TranslatedPattern TranslateStrftimePattern(const std::string& dateFormat) {
   result.separator = FindSeparator(pieces);
   for (const Piece& piece : pieces) {
     if (piece.isElement) {
+      // Elements of one letter in a row would read as one longer element
+      // ("%m%b" as MMMMM, the long month name); an empty quotation parts them.
+      if (!result.pattern.empty() &&
+          LowerAscii(result.pattern.back()) == LowerAscii(piece.text.front())) {
+        result.pattern += "''";
+      }
       result.pattern += piece.text;
     } else {
       AppendQuoted(result.pattern, piece.text, result.separator[0]);

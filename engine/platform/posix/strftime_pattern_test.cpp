@@ -42,7 +42,16 @@ TEST(StrftimePatternTest, Translates) {
       {"%d de %m de %Y", "dd 'de' MM 'de' yyyy", "/"},
       {"Day %d", "'Day' dd", "/"},
       {"%d.%m.%Y r.", "dd.MM.yyyy r.", "."},
-      {"%Y'%m'%d", "yyyy'MM'dd", "'"},  // the separator stays bare
+      {"%Y_%m_%d", "yyyy_MM_dd", "_"},
+      // A separator that is a pattern character would take its meaning with it
+      // when MakeDateSettings turns it into "/": it is quoted text instead.
+      {"%Y'%m'%d", "yyyy\"'\"MM\"'\"dd", "/"},
+      {"%dd%m", "dd'd'MM", "/"},
+      {"%d:%m:%Y", "dd':'MM':'yyyy", "/"},
+      // Elements of one letter in a row stay apart.
+      {"%m%b", "MM''MMM", "/"},
+      {"%a%d%A", "ddd''dd''dddd", "/"},
+      {"%d%Y%y", "ddyyyy''yy", "/"},
       {"%d/%m it's", "dd/MM i't'\"'s\"", "/"},
       {"%d.%m/%Y", "dd.MM'/'yyyy", "."},
       {"%m-%d %H:%M", "MM-dd ':'", "-"},  // unknown directives write nothing
@@ -58,11 +67,16 @@ TEST(StrftimePatternTest, Translates) {
 
 // Whatever the quoting, the translated pattern must write what strftime
 // writes for the same format (in the C locale, whose names are the English ones).
+// The last six formats were found by fuzzing (fuzz/strftime_pattern_fuzz.cpp):
+// elements running together, and separators that are pattern characters.
 TEST(StrftimePatternTest, TranslatedPatternWritesWhatStrftimeWrites) {
   const std::vector<const char*> formats = {
-      "%m/%d/%y",   "%d.%m.%Y",   "%Y-%m-%d",    "%D",       "%F",         "%d de %m de %Y",
-      "Day %d",     "%Y'%m'%d",   "%d/%m it's",  "%d.%m/%Y", "%Y\"%m\"%d", "%a, %d %b %Y (%A %B)",
-      "%d%%%m: %y", "[%Y] %m/%d", "%Y. %m. %d.", "%d-%h-%Y",
+      "%m/%d/%y",   "%d.%m.%Y",       "%Y-%m-%d",    "%D",
+      "%F",         "%d de %m de %Y", "Day %d",      "%Y'%m'%d",
+      "%d/%m it's", "%d.%m/%Y",       "%Y\"%m\"%d",  "%a, %d %b %Y (%A %B)",
+      "%d%%%m: %y", "[%Y] %m/%d",     "%Y. %m. %d.", "%d-%h-%Y",
+      "%d%d%d%d%F", "%m%b%B",         "%Y'%m'%d h",  "%dd%m",
+      "%dM%mMy%y",  "%Y\"%m\"%d '\"",
   };
   const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   ASSERT_NE(cLocale, static_cast<locale_t>(0));
