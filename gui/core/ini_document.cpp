@@ -111,6 +111,13 @@ std::u32string_view FirstLineEnding(const std::u32string& text) {
 
 bool HasLineBreak(Chars s) { return s.find_first_of(U"\r\n") != Chars::npos; }
 
+bool HasBlankEnds(Chars s) { return !s.empty() && (IsBlank(s.front()) || IsBlank(s.back())); }
+
+// A key line that begins so would read as a comment or a section header.
+bool StartsLikeOtherLine(Chars key) {
+  return !key.empty() && (key.front() == U';' || key.front() == U'#' || key.front() == U'[');
+}
+
 // The value as it goes into the file, so that Get reads back exactly `value`.
 std::u32string Encoded(Chars value) {
   const bool blankEnds = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
@@ -184,7 +191,8 @@ std::optional<std::u32string> IniDocument::Get(Chars section, Chars key) const {
 
 bool IniDocument::Set(Chars section, Chars key, Chars value, Chars newLine) {
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
-      key.find(U'=') != Chars::npos || section.find(U']') != Chars::npos) {
+      key.find(U'=') != Chars::npos || section.find(U']') != Chars::npos || HasBlankEnds(section) ||
+      HasBlankEnds(key) || StartsLikeOtherLine(key)) {
     return false;
   }
   const std::vector<Line> lines = SplitLines(text_);

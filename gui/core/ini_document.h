@@ -52,7 +52,8 @@ class IniDocument {
   /// enclosing quotation marks) is written in double quotation marks. Lines
   /// added use the file's first line ending, or `newLine` when it has none.
   /// False, and nothing changed, when a name or the value holds a line break,
-  /// the key holds "=" or the section "]".
+  /// the key holds "=" or the section "]", or a name could not be read back:
+  /// blanks at its ends, or a key that begins with ";", "#" or "[".
   bool Set(std::u32string_view section, std::u32string_view key, std::u32string_view value,
            std::u32string_view newLine);
 

@@ -120,9 +120,13 @@ TEST(IniDocumentSet, RefusesWhatWouldBreakTheFile) {
   struct Case {
     std::u32string section, key, value;
   };
+  // Besides line breaks, "=" in a key and "]" in a section: names that would
+  // not be found again, as a reader drops blanks around names and takes a
+  // line that begins with ";", "#" or "[" for a comment or a section header.
   const std::vector<Case> cases = {
-      {U"S", U"k", U"a\nb"}, {U"S", U"k", U"a\r"}, {U"S", U"k=", U"v"},
-      {U"S]", U"k", U"v"},   {U"S\n", U"k", U"v"}, {U"S", U"\rk", U"v"},
+      {U"S", U"k", U"a\nb"}, {U"S", U"k", U"a\r"}, {U"S", U"k=", U"v"}, {U"S]", U"k", U"v"},
+      {U"S\n", U"k", U"v"},  {U"S", U"\rk", U"v"}, {U" S", U"k", U"v"}, {U"S\t", U"k", U"v"},
+      {U"S", U"k ", U"v"},   {U"S", U"; k", U"v"}, {U"S", U"#k", U"v"}, {U"S", U"[k", U"v]"},
   };
   for (const Case& c : cases) {
     IniDocument document = IniDocument::FromBytes("[S]\nk=1\n");

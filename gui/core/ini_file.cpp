@@ -25,7 +25,8 @@ IniWriteResult WriteIniString(const Text& file, TextView section, TextView key, 
                     NativeLineEnding())) {
     return failed(
         AsciiText("a settings file cannot hold a line break in a value, "
-                  "\"=\" in a key name or \"]\" in a section name"));
+                  "\"=\" in a key name or \"]\" in a section name, nor a name with "
+                  "blanks at its ends or a key name that begins with \";\", \"#\" or \"[\""));
   }
   const Result written = ReplaceFileBytes(file, document.ToBytes());
   if (!written.ok()) return failed(written.error);
