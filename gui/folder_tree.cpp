@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QTimer>
 
 #include "entry_moves.h"
 
@@ -59,6 +60,13 @@ bool FolderTree::SelectFolder(const QByteArray& path) {
   for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) expand(above);
   selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
   scrollTo(index);
+  // Before the window is first shown the view does not have its size yet,
+  // and the folder would end up out of sight; once more when it has.
+  if (!isVisible()) {
+    QTimer::singleShot(0, this, [this] {
+      if (currentIndex().isValid()) scrollTo(currentIndex());
+    });
+  }
   return true;
 }
 

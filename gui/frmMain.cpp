@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -11,8 +12,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <stdexcept>
 #include <string>
 
+#include "context_menu.h"
 #include "control_rules.h"
 #include "entry_moves.h"
 #include "error_report.h"
@@ -22,7 +25,9 @@
 #include "ini_file.h"
 #include "integer_value.h"
 #include "message_box.h"
+#include "native.h"
 #include "run_error.h"
+#include "start_folder.h"
 #include "status_line.h"
 
 namespace qarn::gui {
@@ -47,6 +52,8 @@ const Text kSection = AsciiText("Settings");
 
 TForm1::TForm1(WindowServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)) {
+  if (!services_.contextMenu) services_.contextMenu = SystemContextMenuStore();
+  if (services_.programPath.empty()) services_.programPath = CurrentProgramPath();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Quarrin GUI  1.3"));
   dateSettings_ = services_.loadDateSettings();
@@ -179,9 +186,32 @@ void TForm1::About1Click() {
 
 void TForm1::Exit1Click() { close(); }
 
-void TForm1::CheckMenuStatus() {}
-void TForm1::ExecuteFromContextMenu() {}
-void TForm1::Addtofoldercontextmenu1Click() {}
+void TForm1::CheckMenuStatus() {
+  const MenuStatus status =
+      qarn::gui::CheckMenuStatus(*services_.contextMenu, services_.programPath);
+  Addtofoldercontextmenu1->setText(Shown(status.caption));
+  // At start this skips the remaining start-up steps; the window still opens.
+  if (!status.error.empty()) throw std::runtime_error(status.error);
+}
+
+void TForm1::ExecuteFromContextMenu() {
+  if (services_.arguments.isEmpty()) return;
+  const QByteArray path =
+      AbsoluteArgument(services_.arguments.front(), QFile::encodeName(QDir::currentPath()));
+  if (!NamesExistingFolder(path)) {
+    MessageBoxes::Error(QStringLiteral("Target folder doesn't exists"));
+    return;
+  }
+  if (!tv1->SelectFolder(CleanFolderPath(path)))
+    ShowStandardError(QStringLiteral("Invalid folder"));
+}
+
+void TForm1::Addtofoldercontextmenu1Click() {
+  const ToggleOutcome outcome = ToggleEntry(*services_.contextMenu, services_.programPath);
+  if (!outcome.information.empty()) MessageBoxes::Information(Shown(outcome.information));
+  if (outcome.caption) Addtofoldercontextmenu1->setText(Shown(*outcome.caption));
+  if (!outcome.error.empty()) ShowStandardError(Shown(outcome.error));
+}
 
 void TForm1::SaveSettings1Click() {
   if (!btn1->isEnabled()) {

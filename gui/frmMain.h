@@ -77,8 +77,6 @@ class TForm1 : public QMainWindow, private RunHost {
   void tv1FolderSelected(const QByteArray& path);
   void About1Click();
   void Exit1Click();
-  // The folder context menu comes with its own change; until then these do
-  // nothing.
   void CheckMenuStatus();
   void ExecuteFromContextMenu();
   void Addtofoldercontextmenu1Click();

@@ -11,12 +11,15 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
+#include "context_menu.h"
 #include "control_rules.h"
+#include "entry_moves.h"
 #include "file_dialog.h"
 #include "folder_list.h"
 #include "folder_tree.h"
@@ -33,6 +36,8 @@ using testing::Folder;
 namespace {
 
 const QString kQuestion = QStringLiteral("Confirm");
+// The program the context-menu entry starts, as the window is told.
+const Text kProgram = "/opt/Quarrin 1.3/qarng";
 
 QStringList ListNames(const FolderList& list) {
   QStringList names;
@@ -59,7 +64,11 @@ class TForm1Test : public QObject {
  private:
   int dateSettingsLoads_ = 0;
 
-  std::unique_ptr<TForm1> MakeForm() {
+  // A form of `program` started with `arguments`, its context-menu entry in
+  // `store` (a new empty one when none is given, never the user's own).
+  std::unique_ptr<TForm1> MakeForm(const QList<QByteArray>& arguments = {},
+                                   const std::shared_ptr<ContextMenuStore>& store = nullptr,
+                                   const Text& program = kProgram) {
     WindowServices services{SystemFileSystem(), SystemClock(), [this] {
                               ++dateSettingsLoads_;
                               return DateSettings{};
@@ -67,6 +76,9 @@ class TForm1Test : public QObject {
     // Every line repaints, so that whatever a run lets through happens in
     // even the shortest run.
     services.repaintIntervalMs = 0;
+    services.contextMenu = store ? store : std::make_shared<MemoryContextMenuStore>();
+    services.programPath = program;
+    services.arguments = arguments;
     return std::make_unique<TForm1>(services);
   }
 
@@ -846,6 +858,217 @@ class TForm1Test : public QObject {
     QCOMPARE(boxes.shown[1].title, QStringLiteral("Quarrin"));
     QVERIFY(folder.Exists("a.txt"));
     QVERIFY(!folder.Exists("txt"));
+  }
+
+  // ---- The folder context-menu entry ----
+
+  void theContextEntryIsAddedAndRemovedWithItsMessages() {
+    auto store = std::make_shared<MemoryContextMenuStore>();
+    auto form = MakeForm({}, store);
+    QCOMPARE(form->Addtofoldercontextmenu1->text(), QStringLiteral("Add to folder context menu"));
+
+    BoxRecorder boxes;
+    form->Addtofoldercontextmenu1->trigger();
+    QCOMPARE(boxes.Texts(), QStringList{"Item add to Windows Explorer context menu"});
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Information"));
+    QCOMPARE(form->Addtofoldercontextmenu1->text(),
+             QStringLiteral("Remove from folder context menu"));
+    QVERIFY(store->present);
+    QCOMPARE(store->parts[0].value_or(""), "0:\"" + kProgram + "\" \"%L\"");
+
+    form->Addtofoldercontextmenu1->trigger();
+    QCOMPARE(boxes.Texts(), (QStringList{"Item add to Windows Explorer context menu",
+                                         "Item removed from Windows Explorer context menu"}));
+    QCOMPARE(form->Addtofoldercontextmenu1->text(), QStringLiteral("Add to folder context menu"));
+    QVERIFY(!store->present);
+  }
+
+  void atStartTheCaptionFollowsTheStoreAndAStaleCommandIsRepaired_data() {
+    QTest::addColumn<QString>("stored");   // the stored command, or <absent>, <missing>, ...
+    QTest::addColumn<QString>("failure");  // what the store fails at: "read" or "write"
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<QString>("error");  // in the standard error box
+    const QString add = QStringLiteral("Add to folder context menu");
+    const QString remove = QStringLiteral("Remove from folder context menu");
+    const QString current = QString::fromStdString("0:\"" + kProgram + "\" \"%L\"");
+    QTest::newRow("no entry") << "<absent>"
+                              << "" << add << 0 << "";
+    QTest::newRow("this program") << current << "" << remove << 0 << "";
+    QTest::newRow("this program in other case") << current.toUpper() << "" << remove << 1 << "";
+    QTest::newRow("another copy") << "0:\"/usr/bin/qarng\" \"%L\""
+                                  << "" << remove << 1 << "";
+    QTest::newRow("old unquoted form")
+        << QString::fromStdString("0:" + kProgram + " \"%L\"") << "" << remove << 1 << "";
+    QTest::newRow("command missing") << "<missing>"
+                                     << "" << remove << 0 << "";
+    QTest::newRow("store out of reach") << "<unreachable>"
+                                        << "" << add << 0 << "";
+    QTest::newRow("read fails") << current << "read" << remove << 0 << "cannot read the entry.";
+    QTest::newRow("repair fails") << "0:\"/usr/bin/qarng\" \"%L\""
+                                  << "write" << remove << 1 << "cannot write the entry.";
+  }
+  void atStartTheCaptionFollowsTheStoreAndAStaleCommandIsRepaired() {
+    QFETCH(QString, stored);
+    QFETCH(QString, failure);
+    QFETCH(QString, caption);
+    QFETCH(int, writes);
+    QFETCH(QString, error);
+    auto store = std::make_shared<MemoryContextMenuStore>();
+    store->reachable = stored != "<unreachable>";
+    store->present = stored != "<absent>" && stored != "<unreachable>";
+    if (store->present && stored != "<missing>") store->parts[0] = stored.toStdString();
+    if (failure == "read") store->readError = "cannot read the entry";
+    if (failure == "write") store->writeError = "cannot write the entry";
+    const std::optional<Text> before = store->parts[0];
+    Folder folder;
+
+    BoxRecorder boxes;
+    auto form = MakeForm({folder.Bytes()}, store);
+    QCOMPARE(boxes.Texts(), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(form->Addtofoldercontextmenu1->text(), caption);
+    QCOMPARE(store->writes, writes);
+    const bool repaired = writes > 0 && failure.isEmpty();
+    QCOMPARE(store->parts[0],
+             repaired ? std::optional<Text>("0:\"" + kProgram + "\" \"%L\"") : before);
+    // A failure here skips the rest of the start, the start folder included.
+    QCOMPARE(form->tv1->SelectedFolder().has_value(), error.isEmpty());
+  }
+
+  void aToggleThatFailsShowsTheErrorAndKeepsTheCaption_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("adding fails") << false << true << "Add to folder context menu"
+                                  << "cannot write the entry.";
+    QTest::newRow("removing fails") << true << true << "Remove from folder context menu"
+                                    << "cannot remove the entry.";
+    QTest::newRow("store out of reach") << false << false << "Add to folder context menu"
+                                        << "the store cannot be reached.";
+  }
+  void aToggleThatFailsShowsTheErrorAndKeepsTheCaption() {
+    QFETCH(bool, present);
+    QFETCH(bool, reachable);
+    QFETCH(QString, caption);
+    QFETCH(QString, error);
+    auto store = std::make_shared<MemoryContextMenuStore>();
+    store->present = present;
+    if (present) store->parts[0] = "0:\"" + kProgram + "\" \"%L\"";
+    auto form = MakeForm({}, store);
+    QCOMPARE(form->Addtofoldercontextmenu1->text(), caption);
+    store->reachable = reachable;
+    store->writeError = "cannot write the entry";
+    store->removeError = "cannot remove the entry";
+
+    BoxRecorder boxes;
+    form->Addtofoldercontextmenu1->trigger();
+    QCOMPARE(boxes.Texts(), QStringList{error});
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Quarrin"));
+    QCOMPARE(form->Addtofoldercontextmenu1->text(), caption);
+    QCOMPARE(store->present, present);
+  }
+
+  void theLinuxEntryLivesUnderTheDataHome() {
+    Folder dataHome;
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.Bytes());
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", savedDataHome); });
+    const QByteArray dolphin = "kio/servicemenus/quarrin.desktop";
+    const QList<QByteArray> files = {dolphin, "nautilus/scripts/Quarrin...",
+                                     "nemo/actions/quarrin.nemo_action"};
+
+    BoxRecorder boxes;
+    {
+      auto form = MakeForm({}, SystemContextMenuStore(), "/opt/old copy/qarng");
+      form->Addtofoldercontextmenu1->trigger();
+      for (const QByteArray& file : files) QVERIFY2(dataHome.Exists(file), file.constData());
+      QVERIFY(dataHome.Read(dolphin).contains("/opt/old copy/qarng"));
+    }
+    // A start of another copy points the entry at that copy.
+    auto form = MakeForm({}, SystemContextMenuStore(), kProgram);
+    QCOMPARE(form->Addtofoldercontextmenu1->text(),
+             QStringLiteral("Remove from folder context menu"));
+    QVERIFY(!dataHome.Read(dolphin).contains("/opt/old copy/qarng"));
+    QVERIFY(dataHome.Read(dolphin).contains(QByteArray::fromStdString(kProgram)));
+    form->Addtofoldercontextmenu1->trigger();
+    for (const QByteArray& file : files) QVERIFY2(!dataHome.Exists(file), file.constData());
+    QCOMPARE(boxes.Texts(), (QStringList{"Item add to Windows Explorer context menu",
+                                         "Item removed from Windows Explorer context menu"}));
+  }
+
+  // ---- The start argument ----
+
+  void theFirstArgumentIsTheFolderToOpenOn_data() {
+    // "%1" stands for a temporary folder, "%R" for the path of its "sub"
+    // relative to the current folder.
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<QByteArray>("selected");  // empty: none
+    QTest::addColumn<QStringList>("boxes");
+    const QStringList missing = {QStringLiteral("Target folder doesn't exists")};
+    const QByteArray quoted = "%1/Bob's \"best\" photos";
+    using Arguments = QList<QByteArray>;
+    QTest::newRow("none") << Arguments() << QByteArray() << QStringList();
+    QTest::newRow("blanks and quotes") << Arguments{quoted} << quoted << QStringList();
+    QTest::newRow("the root with its separator")
+        << Arguments{"/"} << QByteArray("/") << QStringList();
+    QTest::newRow("only the first counts")
+        << Arguments{"%1/sub", quoted, "/"} << QByteArray("%1/sub") << QStringList();
+    QTest::newRow("a separator at the end")
+        << Arguments{"%1/sub/"} << QByteArray("%1/sub") << QStringList();
+    QTest::newRow("dot parts") << Arguments{"%1/./sub/../sub"} << QByteArray("%1/sub")
+                               << QStringList();
+    QTest::newRow("relative to the current folder")
+        << Arguments{"%R"} << QByteArray("%1/sub") << QStringList();
+    QTest::newRow("name that is not UTF-8")
+        << Arguments{"%1/caf\xE9"} << QByteArray("%1/caf\xE9") << QStringList();
+    QTest::newRow("a link to a folder")
+        << Arguments{"%1/to-sub"} << QByteArray("%1/to-sub") << QStringList();
+    QTest::newRow("missing folder") << Arguments{"%1/gone"} << QByteArray() << missing;
+    QTest::newRow("missing first, folder second")
+        << Arguments{"%1/gone", "%1/sub"} << QByteArray() << missing;
+    QTest::newRow("a file") << Arguments{"%1/a file.txt"} << QByteArray() << missing;
+    QTest::newRow("a link that leads nowhere")
+        << Arguments{"%1/dangling"} << QByteArray() << missing;
+    QTest::newRow("empty") << Arguments{""} << QByteArray() << missing;
+  }
+  void theFirstArgumentIsTheFolderToOpenOn() {
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QByteArray, selected);
+    QFETCH(QStringList, boxes);
+    Folder folder;
+    folder.MakeFolder("sub");
+    folder.MakeFolder("Bob's \"best\" photos");
+    folder.MakeFolder("caf\xE9");
+    folder.Write("a file.txt");
+    folder.Link(folder.Bytes("sub"), "to-sub");
+    folder.Link(folder.Bytes("gone"), "dangling");
+    const QByteArray relative =
+        QFile::encodeName(QDir::current().relativeFilePath(folder.Path() + "/sub"));
+    for (QByteArray& argument : arguments) {
+      argument.replace("%1", folder.Bytes()).replace("%R", relative);
+    }
+    selected.replace("%1", folder.Bytes());
+
+    BoxRecorder shown;
+    auto form = MakeForm(arguments);
+    // The box comes while the window is made, so before it is shown.
+    QCOMPARE(shown.Texts(), boxes);
+    for (const BoxContent& box : shown.shown) QCOMPARE(box.title, QStringLiteral("Error"));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->tv1->SelectedFolder().value_or(""), selected);
+    QCOMPARE(form->stat1->Text(),
+             selected.isEmpty() ? QString() : "Selected Folder: " + ShownPath(selected));
+    if (selected.isEmpty()) return;
+    QTRY_COMPARE(form->lv1->Folder(), selected);
+    // In sight in the tree, although chosen before the tree had its size.
+    const FolderTree& tree = *form->tv1;
+    const auto inSight = [&tree] {
+      const QRect row = tree.visualRect(tree.currentIndex());
+      return row.top() >= 0 && row.bottom() < tree.viewport()->height();
+    };
+    QTRY_VERIFY(inSight());
   }
 
   void aChangeOfRegionalSettingsReloadsTheDateSettings() {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
+#include <memory>
 
 #include "error_report.h"
 #include "folder_list.h"
@@ -29,7 +30,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   PrepareApplication(app);
-  TForm1 form(SystemServices());
+  WindowServices services = SystemServices();
+  // The user's own context-menu entry stays as it is: at start the window
+  // would point it at this tool.
+  services.contextMenu = std::make_shared<qarn::gui::MemoryContextMenuStore>();
+  TForm1 form(std::move(services));
   // Somewhat larger than at start, as a user would pull it, so that the new
   // subfolders show in the tree and every column of the list fits.
   form.resize(760, 470);

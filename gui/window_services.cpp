@@ -1,9 +1,14 @@
 #include "window_services.h"
 
+#include "native.h"
+
 namespace qarn::gui {
 
 WindowServices SystemServices() {
-  return {SystemFileSystem(), SystemClock(), [] { return LoadDateSettings(); }};
+  WindowServices services{SystemFileSystem(), SystemClock(), [] { return LoadDateSettings(); }};
+  services.contextMenu = SystemContextMenuStore();
+  services.programPath = CurrentProgramPath();
+  return services;
 }
 
 }  // namespace qarn::gui

@@ -314,57 +314,87 @@ std::vector<std::string> SplitAtNul(const std::string& text) {
   return parts;
 }
 
+// What a started program reports and how it is told where: the stand-in
+// writes its arguments; qarng itself, in a build with tests, the folder its
+// window opened on (gui/test_hooks.h), headless and with a data home of its
+// own so that its start repairs no entry.
+struct Starter {
+  const char* name;
+  std::string program;
+  std::function<std::vector<std::string>(const ScratchFolder&, const std::string& log)> env;
+};
+
+std::vector<Starter> Starters() {
+  std::vector<Starter> starters = {
+      {"stand-in", QARN_ARGV_RECORDER,
+       [](const ScratchFolder&, const std::string& log) {
+         return std::vector<std::string>{"QARN_ARGV_FILE=" + log};
+       }},
+  };
+#ifdef QARNG_PROGRAM
+  starters.push_back({"qarng", QARNG_PROGRAM, [](const ScratchFolder& dir, const std::string& log) {
+                        return std::vector<std::string>{"QARNG_SELECTION_FILE=" + log,
+                                                        "QT_QPA_PLATFORM=offscreen",
+                                                        "XDG_DATA_HOME=" + (dir / "qarng-data")};
+                      }});
+#endif
+  return starters;
+}
+
 TEST(LinuxEntryFiles, EachFileManagerStartsTheProgramWithExactlyTheFolder) {
-  ScratchFolder dir;
-  // The stand-in program itself lies in a folder with an awkward name.
-  std::filesystem::create_directories(dir.path() / kAwkwardName / "bin");
-  const std::string program = dir / (kAwkwardName + "/bin/qarng");
-  std::filesystem::copy_file(QARN_ARGV_RECORDER, program);
-  const std::string parent = dir / (kAwkwardName + "/photos");
-  const std::string folderName = "Bob's \"best\" $PATH shots";
-  const std::string folder = parent + "/" + folderName;
-  std::filesystem::create_directories(folder);
-  const std::string log = dir / "argv";
-  const std::string logEnv = "QARN_ARGV_FILE=" + log;
+  for (const Starter& starter : Starters()) {
+    SCOPED_TRACE(starter.name);
+    ScratchFolder dir;
+    // The program itself lies in a folder with an awkward name.
+    std::filesystem::create_directories(dir.path() / kAwkwardName / "bin");
+    const std::string program = dir / (kAwkwardName + "/bin/qarng");
+    std::filesystem::copy_file(starter.program, program);
+    const std::string parent = dir / (kAwkwardName + "/photos");
+    const std::string folderName = "Bob's \"best\" $PATH shots";
+    const std::string folder = parent + "/" + folderName;
+    std::filesystem::create_directories(folder);
+    const std::string log = dir / "argv";
 
-  XdgContextMenuStore store((dir.path() / "data").string());
-  ASSERT_EQ(ToggleEntry(store, program).error, "");
-  const std::string dolphin = dir.Read(store.FileOf(Part::kDolphin));
-  const std::string nemo = dir.Read(store.FileOf(Part::kNemo));
-  EXPECT_NE(dolphin.find("MimeType=inode/directory;\n"), std::string::npos);
-  EXPECT_NE(nemo.find("Extensions=dir;\nQuote=double\n"), std::string::npos);
+    XdgContextMenuStore store((dir.path() / "data").string());
+    ASSERT_EQ(ToggleEntry(store, program).error, "");
+    const std::string dolphin = dir.Read(store.FileOf(Part::kDolphin));
+    const std::string nemo = dir.Read(store.FileOf(Part::kNemo));
+    EXPECT_NE(dolphin.find("MimeType=inode/directory;\n"), std::string::npos);
+    EXPECT_NE(nemo.find("Extensions=dir;\nQuote=double\n"), std::string::npos);
 
-  struct Case {
-    const char* name;
-    std::vector<std::string> argv;
-    std::vector<std::string> env;
-    std::vector<std::string> expected;
-  };
-  const std::string script = store.FileOf(Part::kNautilus);
-  const std::vector<Case> cases = {
-      {"Dolphin", ExpandDesktopExec(ValueOf(dolphin, "Exec"), folder), {}, {folder}},
-      {"Nemo", ExpandNemoExec(ValueOf(nemo, "Exec"), folder), {}, {folder}},
-      {"Nautilus",
-       {script, folderName},
-       {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=" + folder + "\n"},
-       {folder}},
-      {"Nautilus, two selected",
-       {script, folderName, "other"},
-       {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=" + folder + "\n" + parent + "/other\n"},
-       {folder}},
-      {"Nautilus, names only",
-       {script, folderName},
-       {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS"},
-       {folder}},
-      {"Nautilus, nothing selected", {script}, {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS"}, {}},
-  };
-  for (const Case& c : cases) {
-    std::filesystem::remove(log);
-    std::vector<std::string> env = c.env;
-    env.push_back(logEnv);
-    ASSERT_FALSE(c.argv.empty()) << c.name;
-    EXPECT_EQ(RunIn(c.argv, parent, env), 0) << c.name;
-    EXPECT_EQ(SplitAtNul(dir.Read(log)), c.expected) << c.name;
+    struct Case {
+      const char* name;
+      std::vector<std::string> argv;
+      std::vector<std::string> env;
+      std::vector<std::string> expected;
+    };
+    const std::string script = store.FileOf(Part::kNautilus);
+    const std::vector<Case> cases = {
+        {"Dolphin", ExpandDesktopExec(ValueOf(dolphin, "Exec"), folder), {}, {folder}},
+        {"Nemo", ExpandNemoExec(ValueOf(nemo, "Exec"), folder), {}, {folder}},
+        {"Nautilus",
+         {script, folderName},
+         {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=" + folder + "\n"},
+         {folder}},
+        {"Nautilus, two selected",
+         {script, folderName, "other"},
+         {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=" + folder + "\n" + parent + "/other\n"},
+         {folder}},
+        {"Nautilus, names only",
+         {script, folderName},
+         {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS"},
+         {folder}},
+        {"Nautilus, nothing selected", {script}, {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS"}, {}},
+    };
+    for (const Case& c : cases) {
+      std::filesystem::remove(log);
+      std::vector<std::string> env = c.env;
+      for (std::string& mine : starter.env(dir, log)) env.push_back(mine);
+      ASSERT_FALSE(c.argv.empty()) << c.name;
+      EXPECT_EQ(RunIn(c.argv, parent, env), 0) << c.name;
+      EXPECT_TRUE(std::filesystem::exists(log)) << c.name;
+      EXPECT_EQ(SplitAtNul(dir.Read(log)), c.expected) << c.name;
+    }
   }
 }
 

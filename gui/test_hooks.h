@@ -1,0 +1,46 @@
+// Built into qarng only in builds with tests (QARNG_TEST_HOOKS), never into
+// a release: lets a test start the real program the way a file manager does
+// and see what it made of its command line.
+//
+// With QARNG_SELECTION_FILE set, every message box is answered with OK and
+// written to that file as "<title>: <text>"; once the window is up, the
+// folder the tree has selected (exact bytes, nothing when none is) follows,
+// and the program ends. Each record ends with a NUL.
+#pragma once
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+
+#include "folder_tree.h"
+#include "frmMain.h"
+#include "message_box.h"
+
+namespace qarn::gui::testing {
+
+inline void ReportStartIfAsked() {
+  const QString file = qEnvironmentVariable("QARNG_SELECTION_FILE");
+  if (file.isEmpty()) return;
+  const auto record = [file](QIODevice::OpenMode mode, const QByteArray& bytes) {
+    QFile out(file);
+    if (!out.open(mode) || out.write(bytes) != bytes.size()) qFatal("cannot write the report");
+  };
+  record(QIODevice::WriteOnly | QIODevice::Truncate, {});
+  MessageBoxes::SetHandler([record](const BoxContent& box) {
+    record(QIODevice::Append, (box.title + QStringLiteral(": ") + box.text).toUtf8() + '\0');
+    return QMessageBox::Ok;
+  });
+  // Runs once the event loop has started, the window shown.
+  QTimer::singleShot(0, qApp, [record] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      const auto* form = qobject_cast<TForm1*>(widget);
+      if (form == nullptr) continue;
+      if (const std::optional<QByteArray> folder = form->tv1->SelectedFolder()) {
+        record(QIODevice::Append, *folder + '\0');
+      }
+    }
+    QCoreApplication::quit();
+  });
+}
+
+}  // namespace qarn::gui::testing
