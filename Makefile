@@ -6,10 +6,14 @@
 #   make install        install qarn and qarng (PREFIX=/usr/local, DESTDIR honoured)
 #   make package        the Debian package, build/release/quarrin_1.3.0_amd64.deb
 #   make win-dist       a zip of Qarn.exe with its README and licence
+#   make fuzz   each libFuzzer target for FUZZ_SECONDS (default 300) each
 
 PREFIX ?= /usr/local
 
 .PHONY: all deps release dev win demo test bench install package win-dist clean
+.PHONY: fuzz fuzz-smoke
+
+FUZZ_SECONDS ?= 300
 
 all: release
 
@@ -31,10 +35,16 @@ win: deps
 demo: release
 	@scripts/demo build/bin/qarn build/demo
 
-test: dev win package
+test: dev win package fuzz-smoke
 	ctest --preset dev
 	ctest --preset win
 	scripts/test-package build/release/quarrin_1.3.0_amd64.deb
+
+fuzz-smoke: deps
+	@scripts/fuzz smoke
+
+fuzz: deps
+	@scripts/fuzz run $(FUZZ_SECONDS)
 
 bench: release
 	@scripts/bench
