@@ -7,13 +7,16 @@
 #   make package        the Debian package, build/release/quarrin_1.3.0_amd64.deb
 #   make win-dist       a zip of Qarn.exe with its README and licence
 #   make fuzz   each libFuzzer target for FUZZ_SECONDS (default 300) each
+#   make soak   the safety tests at length: random folders for SOAK_MINUTES
+#               (default 20), and many rounds of interference
 
 PREFIX ?= /usr/local
 
 .PHONY: all deps release dev win demo test bench install package win-dist clean
-.PHONY: fuzz fuzz-smoke
+.PHONY: fuzz fuzz-smoke soak
 
 FUZZ_SECONDS ?= 300
+SOAK_MINUTES ?= 20
 
 all: release
 
@@ -45,6 +48,12 @@ fuzz-smoke: deps
 
 fuzz: deps
 	@scripts/fuzz run $(FUZZ_SECONDS)
+
+soak: dev
+	python3 -B tests/safety/invariant.py --qarn build/dev/bin/qarn --first-seed 100000 \
+	  --minutes $(SOAK_MINUTES) --jobs $$(nproc)
+	python3 -B tests/safety/interference.py --qarn build/dev/bin/qarn \
+	  --shim build/dev/tests/safety/libqarn_move_shim.so --rounds 40
 
 bench: release
 	@scripts/bench

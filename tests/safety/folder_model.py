@@ -1,0 +1,175 @@
+"""A model of one run of qarn over a folder: from the folder as it lies on
+disk before the run, the exact standard output, standard error and exit
+code to expect, and where every entry must be afterwards.
+
+The model walks the listing in the order the file system gives it, and keeps
+track of what the run changes (entries moved, subfolders made), so that a
+link whose target moved away, or a key whose subfolder an earlier file
+created, is judged as the run meets it.
+"""
+
+import errno
+import os
+import stat
+import time
+
+from qarn_oracle import (CREATION_SWITCHES, DATE_SWITCHES, START_TEXTS, creation_seconds,
+                         elapsed_days, even_second, extension_key, first_character_key,
+                         mask_matches, strerror)
+
+MAX_LINK_DEPTH = 40
+
+
+class Entry:
+    def __init__(self, kind, target=None, mtime=None, creation=None):
+        self.kind = kind        # "file" (any non-folder, non-link), "dir" or "link"
+        self.target = target    # a link's target, bytes
+        self.mtime = mtime      # seconds, the entry's own
+        self.creation = creation
+
+
+class Expected:
+    def __init__(self):
+        self.out = b""
+        self.err = b""
+        self.exit_code = 0
+        self.moves = {}         # entry name -> relative path it goes to
+        self.created = set()    # subfolders the run makes
+
+
+def read_folder(folder):
+    """The folder's top level and its subfolders' names, as the model needs them."""
+    entries = {}
+    contents = {}
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        st = os.lstat(path)
+        if stat.S_ISDIR(st.st_mode):
+            entries[name] = Entry("dir")
+            contents[name] = set(os.listdir(path))
+            continue
+        seconds, _ = creation_seconds(path)
+        kind = "link" if stat.S_ISLNK(st.st_mode) else "file"
+        target = os.readlink(path) if kind == "link" else None
+        entries[name] = Entry(kind, target, st.st_mtime_ns // 10**9, seconds)
+    return entries, contents
+
+
+class Run:
+    def __init__(self, folder, folder_arg, switch, mask, age, date_keys):
+        self.folder = folder
+        self.prefix = folder_arg + b"/"
+        self.switch = switch
+        self.mask = mask
+        self.age = age
+        self.date_keys = date_keys
+        self.entries, self.contents = read_folder(folder)
+        self.listing = os.listdir(folder)  # the order readdir gives
+
+    def resolve(self, name, depth=0):
+        """What a name of the top level leads to now, links followed:
+        ("dir", folder name or None), ("file", mtime), ("missing",) or ("loop",)."""
+        entry = self.entries.get(name)
+        if entry is None:
+            return ("missing",)
+        if entry.kind == "dir":
+            return ("dir", name)
+        if entry.kind == "file":
+            return ("file", entry.mtime)
+        if depth >= MAX_LINK_DEPTH:
+            return ("loop",)
+        if entry.target.startswith(b"/"):
+            return resolve_outside(entry.target)
+        return self.resolve(entry.target, depth + 1)
+
+    def predict(self, now_ms):
+        expected = Expected()
+        out = [START_TEXTS[self.switch].encode() + self.mask + b"..."]
+        any_stayed = False
+        for name in self.listing:
+            if not mask_matches(self.mask, name):
+                continue
+            entry = self.entries[name]
+            followed = self.resolve(name)
+            if followed[0] == "dir":
+                continue
+            unreadable = followed[0] in ("missing", "loop")
+            reads_mtime = self.switch not in CREATION_SWITCHES and (
+                self.age > 0 or self.switch in DATE_SWITCHES)
+            if unreadable and reads_mtime:
+                reason = strerror(errno.ELOOP if followed[0] == "loop" else errno.ENOENT)
+                expected.err = (b"qarn: error: Invalid argument to date encode (reading the "
+                                b"modification time of " + self.prefix + name + b": " +
+                                reason + b")\n")
+                expected.exit_code = 1
+                expected.out = b"".join(line + b"\n" for line in out)
+                return expected
+            if self.age > 0:
+                if self.switch in CREATION_SWITCHES:
+                    file_ms = entry.creation * 1000
+                else:
+                    file_ms = even_second(followed[1]) * 1000
+                if elapsed_days(file_ms, now_ms) < self.age:
+                    continue
+            key = self.key(name, entry, followed)
+            reason = self.move(name, key, expected)
+            verb = b" moved to: " if reason is None else b" not moved to: "
+            line = b"file: " + name + verb + self.prefix + key + b"/"
+            if reason is not None:
+                line += b" (" + reason + b")"
+                any_stayed = True
+            out.append(line)
+        out.append(b"Finished !")
+        expected.out = b"".join(line + b"\n" for line in out)
+        expected.exit_code = 3 if any_stayed else 0
+        return expected
+
+    def key(self, name, entry, followed):
+        if self.switch == "-t":
+            return extension_key(name)
+        if self.switch == "-a":
+            return first_character_key(name)
+        if self.switch in CREATION_SWITCHES:
+            return self.date_keys.key(self.switch, entry.creation)
+        return self.date_keys.key(self.switch, even_second(followed[1]))
+
+    def move(self, name, key, expected):
+        """Applies the move to the model; None when it succeeds, else the
+        reason the line gives."""
+        if key in (b"", b"."):
+            return strerror(errno.EEXIST)  # the target is the file itself
+        into = self.resolve(key)
+        if into[0] == "missing" and key not in self.entries:
+            self.entries[key] = Entry("dir")
+            self.contents[key] = set()
+            expected.created.add(key)
+            into = ("dir", key)
+        if into[0] == "missing":
+            return strerror(errno.ENOENT)  # a dangling link bears the key's name
+        if into[0] == "loop":
+            return strerror(errno.ELOOP)
+        if into[0] == "file":
+            return strerror(errno.ENOTDIR)
+        subfolder = into[1]
+        if subfolder is None:
+            raise AssertionError("a key leads out of the folder: the plan should prevent it")
+        if name in self.contents[subfolder]:
+            return strerror(errno.EEXIST)
+        self.contents[subfolder].add(name)
+        del self.entries[name]
+        expected.moves[name] = os.path.join(subfolder, name)
+        return None
+
+
+def resolve_outside(target):
+    try:
+        st = os.stat(target)
+    except OSError as error:
+        return ("loop",) if error.errno == errno.ELOOP else ("missing",)
+    if stat.S_ISDIR(st.st_mode):
+        return ("dir", None)
+    return ("file", st.st_mtime_ns // 10**9)
+
+
+def now_ms():
+    return time.time_ns() // 1_000_000

@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Runs qarn on seeded random folders and checks what must hold whatever the
+folder holds:
+
+- every entry that was there is still there exactly once, below the folder,
+  with the same content (the same inode, so nothing was copied either);
+- each one lies in the subfolder its key names or where it was, and exactly
+  where a model of the run says, so a run that moved nothing would fail;
+- nothing outside the folder changed;
+- standard output is the start line, one true line per file tried, in the
+  listing's order, and "Finished !"; standard error and the exit code are
+  the documented ones.
+
+    invariant.py --qarn build/dev/bin/qarn --seeds 0:100 [--jobs 2]
+    invariant.py --qarn build/dev/bin/qarn --minutes 10        # a soak run
+"""
+
+import argparse
+import collections
+import errno
+import locale
+import multiprocessing
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+from folder_model import Expected, Run, now_ms
+from qarn_oracle import DateKeys, snapshot, strerror, walk
+from random_folder import Plan, build
+
+RUN_TIMEOUT_SECONDS = 60
+
+
+def available_locales():
+    found = set()
+    for name in ["C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "sv_SE.UTF-8"]:
+        try:
+            locale.setlocale(locale.LC_TIME, name)
+            found.add(name)
+        except locale.Error:
+            pass
+    locale.setlocale(locale.LC_TIME, "C")
+    return found
+
+
+def test_bases():
+    bases = [tempfile.gettempdir().encode()]
+    if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
+        bases.append(b"/dev/shm")  # tmpfs beside the disk: other times, other order
+    return bases
+
+
+def qarn_environment(plan):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
+    env["TZ"] = plan.zone
+    env["LC_TIME"] = plan.lc_time
+    return env
+
+
+def folder_argument(plan, root, folder):
+    if plan.folder_form == "relative":
+        return b"folder", root
+    if plan.folder_form == "trailing":
+        return folder + b"/", None
+    return folder, None
+
+
+def compare_trees(before, after, expected):
+    """The tree after the run against the one before with the model's moves."""
+    problems = []
+    predicted = {}
+    for rel, identity in before.items():
+        predicted[expected.moves.get(rel, rel)] = identity
+    for created in expected.created:
+        predicted[created] = None
+    for rel in sorted(set(predicted) | set(after)):
+        if rel not in after:
+            problems.append(f"missing after the run: {rel!r}")
+        elif rel not in predicted:
+            problems.append(f"appeared in the run: {rel!r}")
+        elif predicted[rel] is None:
+            if not stat.S_ISDIR(after[rel][2][0]):
+                problems.append(f"expected a new subfolder: {rel!r}")
+        elif predicted[rel] != after[rel]:
+            problems.append(f"changed: {rel!r} {predicted[rel]} -> {after[rel]}")
+    # Stated on its own, whatever the model says: one place for each entry.
+    places = collections.Counter((dev, ino) for dev, ino, _ in after.values())
+    for dev, ino, description in before.values():
+        if places[(dev, ino)] != 1:
+            problems.append(f"inode {ino} found {places[(dev, ino)]} times")
+    return problems
+
+
+def one_run(qarn, plan, root, mask, date_keys, stats):
+    folder = os.path.join(root, b"folder")
+    outside = os.path.join(root, b"outside")
+    folder_arg, cwd = folder_argument(plan, root, folder)
+    outside_before = snapshot(outside)
+    root_before = sorted(os.listdir(root))
+    before = walk(folder)
+
+    if mask == b"":
+        # An empty argument is dropped, which leaves three: nothing is touched.
+        expected = Expected()
+        expected.out, expected.exit_code = b"Error, Not enough parameters\n", 2
+    else:
+        model = Run(folder, folder_arg, plan.switch, mask, plan.age, date_keys)
+        expected = model.predict(now_ms())
+
+    args = [qarn, folder_arg, mask, plan.switch.encode(), str(plan.age).encode()]
+    result = subprocess.run(args, cwd=cwd, env=qarn_environment(plan), capture_output=True,
+                            timeout=RUN_TIMEOUT_SECONDS)
+    problems = []
+    if result.stdout != expected.out:
+        problems.append(f"stdout\n  expected {expected.out!r}\n  got      {result.stdout!r}")
+    if result.stderr != expected.err:
+        problems.append(f"stderr\n  expected {expected.err!r}\n  got      {result.stderr!r}")
+    if result.returncode != expected.exit_code:
+        problems.append(f"exit code {result.returncode}, expected {expected.exit_code}")
+
+    problems += compare_trees(before, walk(folder), expected)
+    if snapshot(outside) != outside_before or sorted(os.listdir(root)) != root_before:
+        problems.append("something outside the folder changed")
+
+    stats["exit " + str(result.returncode)] += 1
+    stats["lines moved"] += result.stdout.count(b" moved to: ") - result.stdout.count(
+        b" not moved to: ")
+    stats["lines not moved"] += result.stdout.count(b" not moved to: ")
+    for reason in (errno.EEXIST, errno.ENOTDIR, errno.ENOENT, errno.ELOOP):
+        stats[os.strerror(reason)] += result.stdout.count(b" (" + strerror(reason) + b")\n")
+    return problems
+
+
+def run_seed(args):
+    seed, qarn, locales = args
+    stats = collections.Counter()
+    bases = test_bases()
+    plan = Plan(seed, bases[seed % len(bases)], locales)
+    date_keys = DateKeys(plan.zone, plan.lc_time)
+    root = tempfile.mkdtemp(prefix=b"quarrin-invariant-", dir=plan.base)
+    problems = []
+    try:
+        mask = build(plan, root, date_keys)
+        stats["entries"] += len(os.listdir(os.path.join(root, b"folder")))
+        for _ in range(2 if plan.second_run else 1):
+            problems = one_run(qarn, plan, root, mask, date_keys, stats)
+            stats["runs"] += 1
+            if problems:
+                break
+    except Exception as error:  # a broken seed is reported, not a crash of the whole test
+        problems.append(f"{type(error).__name__}: {error}")
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    if problems:
+        header = (f"seed {seed}: qarn FOLDER {plan.switch} age {plan.age}, TZ={plan.zone} "
+                  f"LC_TIME={plan.lc_time}, folder given {plan.folder_form}, base {plan.base!r}")
+        return seed, [header] + problems, stats
+    return seed, [], stats
+
+
+def seeds_to_run(arguments):
+    if arguments.seeds:
+        first, last = (int(x) for x in arguments.seeds.split(":"))
+        return iter(range(first, last))
+    return iter(range(arguments.first_seed, sys.maxsize))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--qarn", required=True)
+    parser.add_argument("--seeds", help="FIRST:END, END not included")
+    parser.add_argument("--minutes", type=float, help="run seeds until this time is up")
+    parser.add_argument("--first-seed", type=int, default=0)
+    parser.add_argument("--jobs", type=int, default=1)
+    arguments = parser.parse_args()
+    if not arguments.seeds and not arguments.minutes:
+        parser.error("give --seeds or --minutes")
+
+    qarn = os.path.abspath(arguments.qarn).encode()
+    locales = available_locales()
+    started = time.monotonic()
+    deadline = started + arguments.minutes * 60 if arguments.minutes else None
+    totals = collections.Counter()
+    failed = []
+    seeds = seeds_to_run(arguments)
+
+    # Batches rather than one endless stream: the pool would read all of it at once.
+    with multiprocessing.Pool(arguments.jobs) as pool:
+        while deadline is None or time.monotonic() < deadline:
+            batch = [(seed, qarn, locales) for _, seed in zip(range(4 * arguments.jobs), seeds)]
+            if not batch:
+                break
+            for seed, problems, stats in pool.imap_unordered(run_seed, batch):
+                totals.update(stats)
+                totals["seeds"] += 1
+                if problems:
+                    failed.append(seed)
+                    print("\n".join(problems), file=sys.stderr)
+                    print(f"  again: {sys.argv[0]} --qarn {arguments.qarn} "
+                          f"--seeds {seed}:{seed + 1}", file=sys.stderr)
+
+    elapsed = time.monotonic() - started
+    figures = ", ".join(f"{k} {v}" for k, v in sorted(totals.items()) if k != "seeds")
+    print(f"invariant: {totals['seeds']} seeds in {elapsed:.1f} s ({figures}); "
+          f"{len(failed)} failed{': ' + str(sorted(failed)) if failed else ''}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
