@@ -6,14 +6,15 @@
 #   make install        install qarn and qarng (PREFIX=/usr/local, DESTDIR honoured)
 #   make package        the Debian package, build/release/quarrin_1.3.0_amd64.deb
 #   make win-dist       a zip of Qarn.exe with its README and licence
-#   make fuzz   each libFuzzer target for FUZZ_SECONDS (default 300) each
-#   make soak   the safety tests at length: random folders for SOAK_MINUTES
-#               (default 20), and many rounds of interference
+#   make lint           clang-tidy over the project's sources (make test runs it)
+#   make fuzz           each libFuzzer target for FUZZ_SECONDS (default 300) each
+#   make soak           the safety tests at length: random folders for
+#                       SOAK_MINUTES (default 20), and many rounds of interference
 
 PREFIX ?= /usr/local
 
 .PHONY: all deps release dev win demo test bench install package win-dist clean
-.PHONY: fuzz fuzz-smoke soak
+.PHONY: lint fuzz fuzz-smoke soak
 
 FUZZ_SECONDS ?= 300
 SOAK_MINUTES ?= 20
@@ -38,10 +39,13 @@ win: deps
 demo: release
 	@scripts/demo build/bin/qarn build/demo
 
-test: dev win package fuzz-smoke
+test: dev win package fuzz-smoke lint
 	ctest --preset dev
 	ctest --preset win
 	scripts/test-package build/release/quarrin_1.3.0_amd64.deb
+
+lint: dev
+	@scripts/lint
 
 fuzz-smoke: deps
 	@scripts/fuzz smoke

@@ -30,22 +30,26 @@ namespace {
 // system holds them. Line-buffered on a terminal, fully buffered otherwise.
 class StdioOutput final : public ConsoleOutput {
  public:
+  // Should a write fail (a closed pipe, a full disk), the text has nowhere
+  // else to go; the exit code still tells how the run went. So the answers of
+  // the calls below are not looked at, and a failed setvbuf leaves stdout as
+  // it was.
   StdioOutput() {
-    std::setvbuf(stdout, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, 1 << 16);
+    (void)std::setvbuf(stdout, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, 1 << 16);
   }
-  ~StdioOutput() override { std::fflush(stdout); }
+  ~StdioOutput() override { (void)std::fflush(stdout); }
   StdioOutput(const StdioOutput&) = delete;
   StdioOutput& operator=(const StdioOutput&) = delete;
 
   void Line(const Text& line) override {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    (void)std::fwrite(line.data(), 1, line.size(), stdout);
+    (void)std::fputc('\n', stdout);
   }
-  void Flush() override { std::fflush(stdout); }
+  void Flush() override { (void)std::fflush(stdout); }
   void Error(const Text& line) override {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    (void)std::fwrite(line.data(), 1, line.size(), stderr);
+    (void)std::fputc('\n', stderr);
+    (void)std::fflush(stderr);
   }
 };
 

@@ -16,8 +16,8 @@ constexpr double kHalfMs = 0.5 / 86400000.0;
 
 std::string Show(const DateParts& p) {
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d weekday %d", p.year, p.month,
-                p.day, p.hour, p.minute, p.second, p.millisecond, p.dayOfWeek);
+  (void)std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d weekday %d", p.year,
+                      p.month, p.day, p.hour, p.minute, p.second, p.millisecond, p.dayOfWeek);
   return text;
 }
 
@@ -99,7 +99,7 @@ TEST(DateTimeTest, UnixTimeReadsAsUtcToTheMillisecond) {
     EXPECT_EQ(Show(DecodeDateTime(value)), Show(parts));
     EXPECT_NEAR(value, EncodeDateTime(parts), kHalfMs);
   }
-  EXPECT_EQ(DateTimeFromUnix({kDayZero + 6 * 3600 - 86400, 0}), -1.25);
+  EXPECT_EQ(DateTimeFromUnix({kDayZero + 6 * 3600LL - 86400, 0}), -1.25);
 }
 
 // Neither a file time nor arithmetic on one reaches these, but a broken clock

@@ -25,7 +25,7 @@ struct Fixture {
 
   Fixture() { clock.now = {kNow, 0}; }
 
-  RunSummary Run(SortType type, std::int32_t olderThan = 0, Text folderPath = {},
+  RunSummary Run(SortType type, std::int32_t olderThan = 0, const Text& folderPath = {},
                  Wording wording = Wording::Console) {
     OrderRequest request;
     request.FolderPath = folderPath.empty() ? folder : folderPath;
@@ -40,6 +40,11 @@ struct Fixture {
 
 Text Sep() { return Text(1, kSeparator); }
 Text Join(const Text& a, const Text& b) { return a + kSeparator + b; }
+
+// A file's line for the folder /work, up to the key's closing separator.
+Text FileLine(const Text& name, const TChar* verb, const Text& key) {
+  return QARN_T("file: ") + name + verb + QARN_T("/work") + Sep() + key + Sep();
+}
 
 TEST(OrderFolder, NameModesMoveEachFileIntoItsKeyAndReportIt) {
   struct Case {
@@ -75,14 +80,13 @@ TEST(OrderFolder, NameModesMoveEachFileIntoItsKeyAndReportIt) {
       ASSERT_TRUE(f.fs.At(Join(key, name))) << name;
       EXPECT_EQ(f.fs.At(Join(key, name))->content, name);
       EXPECT_FALSE(f.fs.At(name)) << name;
-      const Text line = QARN_T("file: ") + name + QARN_T(" moved to: /work") + Sep() + key + Sep();
+      const Text line = FileLine(name, QARN_T(" moved to: "), key);
       EXPECT_NE(std::find(f.sink.lines.begin(), f.sink.lines.end(), line), f.sink.lines.end())
           << line;
     }
     for (const auto& [name, key] : c.stayed) {
       ASSERT_TRUE(f.fs.At(name)) << name;
-      const Text prefix =
-          QARN_T("file: ") + name + QARN_T(" not moved to: /work") + Sep() + key + Sep() + QARN_T(" (");
+      const Text prefix = FileLine(name, QARN_T(" not moved to: "), key) + QARN_T(" (");
       EXPECT_TRUE(std::any_of(f.sink.lines.begin(), f.sink.lines.end(),
                               [&](const Text& l) { return l.rfind(prefix, 0) == 0; }))
           << prefix;

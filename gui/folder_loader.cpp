@@ -59,7 +59,7 @@ void FolderLoader::Start(const QByteArray& folder) {
   Stop();
   const std::uint64_t generation = ++generation_;
   thread_ = std::jthread(
-      [this, folder, generation](std::stop_token stop) { Read(stop, folder, generation); });
+      [this, folder, generation](const std::stop_token& stop) { Read(stop, folder, generation); });
 }
 
 void FolderLoader::Stop() {
@@ -70,7 +70,8 @@ void FolderLoader::Stop() {
   }
 }
 
-void FolderLoader::Read(std::stop_token stop, QByteArray folder, std::uint64_t generation) {
+void FolderLoader::Read(const std::stop_token& stop, const QByteArray& folder,
+                        std::uint64_t generation) {
   std::vector<ListedEntry> batch;
   std::vector<ListedEntry> all;  // shares its texts with the delivered entries
   const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

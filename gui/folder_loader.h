@@ -53,7 +53,7 @@ class FolderLoader {
   void Stop();
 
  private:
-  void Read(std::stop_token stop, QByteArray folder, std::uint64_t generation);
+  void Read(const std::stop_token& stop, const QByteArray& folder, std::uint64_t generation);
   void Post(std::vector<ListedEntry> batch, bool last, std::vector<int> byName,
             std::uint64_t generation);
 

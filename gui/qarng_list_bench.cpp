@@ -16,7 +16,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: qarng_list_bench <folder>\n");
+    (void)std::fprintf(stderr, "usage: qarng_list_bench <folder>\n");
     return 2;
   }
   qarn::gui::FolderList list;

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   using namespace qarn::gui;
   QarnApplication app(argc, argv);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: qarng_screenshot <folder> <picture.png>\n");
+    (void)std::fprintf(stderr, "usage: qarng_screenshot <folder> <picture.png>\n");
     return 2;
   }
   PrepareApplication(app);
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
 
   MessageBoxes::SetHandler([](const BoxContent& box) {
-    std::fprintf(stderr, "box: %s: %s\n", qPrintable(box.title), qPrintable(box.text));
+    (void)std::fprintf(stderr, "box: %s: %s\n", qPrintable(box.title), qPrintable(box.text));
     return box.title == QStringLiteral("Confirm") ? QMessageBox::Yes : QMessageBox::Ok;
   });
   if (!form.tv1->SelectFolder(QFile::encodeName(QString::fromLocal8Bit(argv[1])))) return 1;
@@ -54,6 +54,6 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitFor([&] { return !form.lv1->model().Loading(); })) return 1;
   QTest::qWait(500);
 
-  std::fprintf(stderr, "status: %s\n", qPrintable(form.stat1->Text()));
+  (void)std::fprintf(stderr, "status: %s\n", qPrintable(form.stat1->Text()));
   return form.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

@@ -79,7 +79,7 @@ TEST(QarnDates, FileTimesBecomeLocalTimeAtTheFilesOwnDate) {
 
 TEST(QarnDates, AgeLimitBoundaries) {
   const long long now = time(nullptr);
-  const long long day = 86400, margin = 5 * 60;
+  const long long day = 86400, margin = 5LL * 60;
   struct Case {
     long long age;
     std::string olderThan;

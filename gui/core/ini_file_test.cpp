@@ -21,7 +21,7 @@ IniWriteResult WriteAll(const Text& file, const Text& folder) {
                                                 {QARN_T("useage"), QARN_T("1")},
                                                 {QARN_T("olderthan"), QARN_T("30")}};
   for (const auto& [key, value] : keys) {
-    const IniWriteResult result = WriteIniString(file, kSection, key, value);
+    IniWriteResult result = WriteIniString(file, kSection, key, value);
     if (!result.ok()) return result;
   }
   return {};

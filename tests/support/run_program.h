@@ -49,12 +49,14 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
   }
   envStrings.insert(envStrings.end(), env.begin(), env.end());
   std::vector<char*> envp;
+  envp.reserve(envStrings.size() + 1);
   for (std::string& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
 
   std::vector<std::string> argStrings = {program};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(argStrings.size() + 1);
   for (std::string& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
 

@@ -39,7 +39,9 @@ DateSettings LoadDateSettings() {
   // else (setlocale's answer is overwritten by the next call, hence the copy).
   const char* current = std::setlocale(LC_TIME, nullptr);
   const std::string previous = current != nullptr ? current : "C";
-  std::setlocale(LC_TIME, "");
+  // A locale that is not installed leaves LC_TIME as it was, and the
+  // settings then come from that one: nothing to do about the answer.
+  (void)std::setlocale(LC_TIME, "");
 
   const TranslatedPattern translated = TranslateStrftimePattern(nl_langinfo(D_FMT));
   DateSettings settings = MakeDateSettings(translated.pattern, translated.separator);
@@ -49,7 +51,7 @@ DateSettings LoadDateSettings() {
                         ReadNames(kLongDays, settings.LongDayNames);
   if (!hasNames) SetEnglishNames(settings);
 
-  std::setlocale(LC_TIME, previous.c_str());
+  (void)std::setlocale(LC_TIME, previous.c_str());  // in force a moment ago
   return settings;
 }
 

@@ -121,7 +121,8 @@ class ScopedLocaleEnvironment {
         unsetenv(kVariables[i]);
       }
     }
-    std::setlocale(LC_TIME, savedLocale_.c_str());
+    // The locale was in force before, so it can be put back.
+    (void)std::setlocale(LC_TIME, savedLocale_.c_str());
   }
   ScopedLocaleEnvironment(const ScopedLocaleEnvironment&) = delete;
   ScopedLocaleEnvironment& operator=(const ScopedLocaleEnvironment&) = delete;

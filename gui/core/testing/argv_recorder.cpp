@@ -10,6 +10,10 @@ int main(int argc, char** argv) {
   if (file == nullptr) return 2;
   std::FILE* out = std::fopen(file, "wb");
   if (out == nullptr) return 3;
-  for (int i = 1; i < argc; ++i) std::fwrite(argv[i], 1, std::strlen(argv[i]) + 1, out);
-  return std::fclose(out) == 0 ? 0 : 4;
+  bool written = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::size_t size = std::strlen(argv[i]) + 1;
+    written = written && std::fwrite(argv[i], 1, size, out) == size;
+  }
+  return std::fclose(out) == 0 && written ? 0 : 4;
 }

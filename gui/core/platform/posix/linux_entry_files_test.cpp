@@ -129,6 +129,8 @@ TEST(XdgContextMenuStore, FindsTheDataHomeAsTheXdgRulesSay) {
 }
 
 TEST(LinuxEntryFiles, TheDolphinServiceMenuPassesDesktopFileValidate) {
+  // A fixed command line, run only to learn whether the tool is installed.
+  // NOLINTNEXTLINE(cert-env33-c)
   if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "desktop-file-validate is not installed";
   }
@@ -136,7 +138,8 @@ TEST(LinuxEntryFiles, TheDolphinServiceMenuPassesDesktopFileValidate) {
   dir.Write("quarrin.desktop", DolphinServiceMenu("/opt/" + kAwkwardName + "/qarng"));
   const std::string command = "desktop-file-validate '" + (dir / "quarrin.desktop") + "' 2>&1";
   std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
+  // The command line is the test's own, around a file in its scratch folder.
+  FILE* pipe = popen(command.c_str(), "r");  // NOLINT(cert-env33-c)
   ASSERT_NE(pipe, nullptr);
   char buffer[4096];
   for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
@@ -351,7 +354,7 @@ TEST(LinuxEntryFiles, EachFileManagerStartsTheProgramWithExactlyTheFolder) {
     std::filesystem::copy_file(starter.program, program);
     const std::string parent = dir / (kAwkwardName + "/photos");
     const std::string folderName = "Bob's \"best\" $PATH shots";
-    const std::string folder = parent + "/" + folderName;
+    const std::string folder = (std::filesystem::path(parent) / folderName).string();
     std::filesystem::create_directories(folder);
     const std::string log = dir / "argv";
 
@@ -378,7 +381,7 @@ TEST(LinuxEntryFiles, EachFileManagerStartsTheProgramWithExactlyTheFolder) {
          {folder}},
         {"Nautilus, two selected",
          {script, folderName, "other"},
-         {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=" + folder + "\n" + parent + "/other\n"},
+         {"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS=" + folder + ("\n" + parent) + "/other\n"},
          {folder}},
         {"Nautilus, names only",
          {script, folderName},

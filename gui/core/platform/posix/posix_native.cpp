@@ -38,7 +38,7 @@ bool ResolveLinks(std::string& path, Text& error) {
       return false;
     }
     target.resize(static_cast<std::size_t>(length));
-    path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    path = target.front() == '/' ? target : FolderOf(path).append(1, '/').append(target);
   }
   error = Describe("open", path, ELOOP);
   return false;
@@ -121,7 +121,7 @@ Result ReplaceFileBytes(const Text& path, std::string_view bytes, bool executabl
   if (fd < 0) return Result::Failure(Describe("open", temp, EEXIST));
 
   const auto fail = [&](const char* operation, const std::string& name) {
-    const Result result = Result::Failure(Describe(operation, name, errno));
+    Result result = Result::Failure(Describe(operation, name, errno));
     if (fd >= 0) close(fd);
     unlink(temp.c_str());
     return result;

@@ -51,7 +51,7 @@ std::string XdgContextMenuStore::FileOf(Part part) const {
 
 Result XdgContextMenuStore::PartsFor(const Text& program, std::vector<Text>& parts) const {
   parts.clear();
-  if (const Result fits = CheckEntryProgram(program); !fits.ok()) return fits;
+  if (Result fits = CheckEntryProgram(program); !fits.ok()) return fits;
   parts = {DolphinServiceMenu(program), NautilusScript(program), NemoAction(program)};
   return Result::Success();
 }
@@ -82,7 +82,7 @@ StoredEntry XdgContextMenuStore::Read() {
 Result XdgContextMenuStore::WritePart(std::size_t index, const Text& text) {
   if (dataHome_.empty() || index >= kPartCount) return Result::Failure("no such part");
   const std::string file = FileOf(static_cast<Part>(index));
-  if (const Result made = MakeFolders(file); !made.ok()) return made;
+  if (Result made = MakeFolders(file); !made.ok()) return made;
   // Dolphin refuses a user's service menu that is not executable; the
   // Nautilus script is run as a program.
   return ReplaceFileBytes(file, text, index != kNemo);
