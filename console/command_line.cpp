@@ -90,6 +90,18 @@ Text AsciiLower(TextView text) {
   return out;
 }
 
+bool IsProgramFolder(const Text& folder, const Text& programFolder, FileSystem& fileSystem) {
+  // By identity, so that ".", a trailing separator, a link or a short name
+  // cannot walk around the guard, and a folder that only looks alike (other
+  // letter case on a case-sensitive file system) is not refused.
+  const std::optional<FileIdentity> folderId = fileSystem.IdentityOf(folder);
+  const std::optional<FileIdentity> programId = fileSystem.IdentityOf(programFolder);
+  if (folderId && programId) return *folderId == *programId;
+  // Where either cannot be opened there is no identity to compare; the texts
+  // still catch the plain spellings.
+  return AsciiLower(folder) == AsciiLower(programFolder);
+}
+
 std::optional<std::int32_t> ToOlderThan(TextView digits) {
   std::int64_t value = 0;
   for (TChar c : digits) {
@@ -115,7 +127,7 @@ CheckOutcome CheckParameters(const std::vector<Text>& args, const Text& programF
   if (args.size() < 4) return refuse("Error, Not enough parameters");
   if (args.size() > 4) return refuse("Error, Too many parameters");
   if (!fileSystem.IsDirectory(args[0])) return refuse("Error, Folder does not exists");
-  if (AsciiLower(args[0]) == AsciiLower(programFolder)) {
+  if (IsProgramFolder(args[0], programFolder, fileSystem)) {
     return refuse("Error, Can't run from target folder");
   }
   std::optional<SortType> sortType;

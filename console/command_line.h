@@ -46,4 +46,7 @@ CheckOutcome CheckParameters(const std::vector<Text>& args, const Text& programF
 /// Converts a string of digits to OlderThan; nullopt when it exceeds 2147483647.
 std::optional<std::int32_t> ToOlderThan(TextView digits);
 
+/// True when `folder` is the program's own folder, in whatever spelling.
+bool IsProgramFolder(const Text& folder, const Text& programFolder, FileSystem& fileSystem);
+
 }  // namespace qarn

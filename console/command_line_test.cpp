@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "fake_file_system.h"
 
 namespace qarn {
@@ -89,10 +91,13 @@ TEST(CheckParameters, RefusesInTheFixedOrderWithOneMessage) {
       {{folder, QARN_T(""), QARN_T("-cm"), QARN_T("2147483648")}, {}},
   };
   struct Folders final : FileSystem {
-    std::unique_ptr<Folder> OpenFolder(const Text&) override { return nullptr; }
+    std::unique_ptr<Folder> OpenFolder(const Text&, OpResult&) override { return nullptr; }
     bool IsDirectory(const Text& path) override {
       return path == QARN_T("/data/Inbox") || path == QARN_T("/OPT/quarrin");
     }
+    // Identities are unknown here, so the texts decide (the real file
+    // systems' identities are tested with them).
+    std::optional<FileIdentity> IdentityOf(const Text&) override { return std::nullopt; }
   } folders;
   for (const Case& c : cases) {
     const CheckOutcome outcome = CheckParameters(c.args, program, folders);
@@ -106,6 +111,41 @@ TEST(CheckParameters, RefusesInTheFixedOrderWithOneMessage) {
       EXPECT_EQ(outcome.lines, std::vector<Text>{c.message});
       EXPECT_EQ(outcome.exitCode, 2);
       EXPECT_FALSE(outcome.request);
+    }
+  }
+}
+
+TEST(CheckParameters, TheProgramFolderIsKnownByItsIdentityNotItsSpelling) {
+  // Spellings mapped to the folder they name; the program lives in /opt/tools.
+  struct Folders final : FileSystem {
+    std::map<Text, FileIdentity> ids = {
+        {QARN_T("/opt/tools"), {1, 10}}, {QARN_T("."), {1, 10}},
+        {QARN_T("/opt/tools/"), {1, 10}}, {QARN_T("/home/me/link"), {1, 10}},
+        {QARN_T("/opt/Tools"), {1, 11}}, {QARN_T("/data"), {2, 10}},
+    };
+    std::unique_ptr<Folder> OpenFolder(const Text&, OpResult&) override { return nullptr; }
+    bool IsDirectory(const Text&) override { return true; }
+    std::optional<FileIdentity> IdentityOf(const Text& path) override {
+      auto it = ids.find(path);
+      if (it == ids.end()) return std::nullopt;
+      return it->second;
+    }
+  } folders;
+  const Text program = QARN_T("/opt/tools");
+  const std::vector<std::pair<Text, bool>> cases = {
+      {QARN_T("/opt/tools"), true},  {QARN_T("."), true},
+      {QARN_T("/opt/tools/"), true}, {QARN_T("/home/me/link"), true},
+      {QARN_T("/opt/Tools"), false},  // another folder that only looks alike
+      {QARN_T("/data"), false},      // same file number on another device
+      // No identity to be had: the texts decide.
+      {QARN_T("/OPT/TOOLS"), true},  {QARN_T("/elsewhere"), false},
+  };
+  for (const auto& [folder, refused] : cases) {
+    const CheckOutcome outcome =
+        CheckParameters({folder, QARN_T("*"), QARN_T("-t"), QARN_T("0")}, program, folders);
+    EXPECT_EQ(!outcome.request, refused) << folder;
+    if (refused) {
+      EXPECT_EQ(outcome.lines, std::vector<Text>{QARN_T("Error, Can't run from target folder")});
     }
   }
 }

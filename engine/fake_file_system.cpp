@@ -25,9 +25,10 @@ class FakeFolder final : public Folder {
  public:
   explicit FakeFolder(FakeFileSystem& fs) : fs_(fs) {}
 
-  NameList List(const Text& mask) override {
-    NameList names;
-    if (mask.empty()) return names;
+  OpResult List(const Text& mask, NameList& names) override {
+    names = NameList();
+    if (!fs_.listResult_.ok()) return fs_.listResult_;
+    if (mask.empty()) return {};
     names.Add(QARN_T("."));
     names.Add(QARN_T(".."));
     for (const Text& name : fs_.order_) {
@@ -36,7 +37,7 @@ class FakeFolder final : public Folder {
       const bool all = mask == QARN_T("*") || mask == QARN_T("*.*");
       if (fs_.entries_.count(name) != 0 && (all || name == mask)) names.Add(name);
     }
-    return names;
+    return {};
   }
 
   EntryInfo Examine(TextView name) override {
@@ -118,6 +119,14 @@ void FakeFileSystem::FailMove(const Text& name, Status status, Text message) {
   failingMoves_[name] = {status, std::move(message)};
 }
 
+void FakeFileSystem::FailOpen(Status status, Text message) {
+  openResult_ = {status, std::move(message)};
+}
+
+void FakeFileSystem::FailListing(Status status, Text message) {
+  listResult_ = {status, std::move(message)};
+}
+
 std::optional<FakeFileSystem::Entry> FakeFileSystem::At(const Text& relativePath) const {
   auto it = entries_.find(relativePath);
   if (it == entries_.end()) return std::nullopt;
@@ -130,11 +139,23 @@ std::vector<Text> FakeFileSystem::Paths() const {
   return paths;
 }
 
-std::unique_ptr<Folder> FakeFileSystem::OpenFolder(const Text& path) {
-  if (path != folderPath_) return nullptr;
+std::unique_ptr<Folder> FakeFileSystem::OpenFolder(const Text& path, OpResult& error) {
+  if (path != folderPath_) {
+    error = {Status::NotFound, QARN_T("No such file or directory")};
+    return nullptr;
+  }
+  if (!openResult_.ok()) {
+    error = openResult_;
+    return nullptr;
+  }
   return std::make_unique<FakeFolder>(*this);
 }
 
 bool FakeFileSystem::IsDirectory(const Text& path) { return path == folderPath_; }
+
+std::optional<FileIdentity> FakeFileSystem::IdentityOf(const Text& path) {
+  if (path != folderPath_) return std::nullopt;
+  return FileIdentity{1, 1};
+}
 
 }  // namespace qarn

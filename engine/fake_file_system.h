@@ -32,14 +32,19 @@ class FakeFileSystem final : public FileSystem {
   /// Makes the next moves of `name` fail with `status` and `message`.
   void FailMove(const Text& name, Status status, Text message);
 
+  /// Makes opening (or else listing) the folder fail with `status` and `message`.
+  void FailOpen(Status status, Text message);
+  void FailListing(Status status, Text message);
+
   /// The entry at a relative path, if any.
   std::optional<Entry> At(const Text& relativePath) const;
 
   /// Every path, sorted.
   std::vector<Text> Paths() const;
 
-  std::unique_ptr<Folder> OpenFolder(const Text& path) override;
+  std::unique_ptr<Folder> OpenFolder(const Text& path, OpResult& error) override;
   bool IsDirectory(const Text& path) override;
+  std::optional<FileIdentity> IdentityOf(const Text& path) override;
 
  private:
   friend class FakeFolder;
@@ -47,6 +52,8 @@ class FakeFileSystem final : public FileSystem {
   std::map<Text, Entry> entries_;
   std::vector<Text> order_;
   std::map<Text, OpResult> failingMoves_;
+  OpResult openResult_;
+  OpResult listResult_;
 };
 
 /// A clock set by the test; local time is UTC shifted by a fixed offset.

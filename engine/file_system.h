@@ -2,7 +2,9 @@
 // relative to one open folder, the folder being ordered.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "date_time.h"
@@ -20,6 +22,15 @@ struct OpResult {
   Text message;
 
   bool ok() const { return status == Status::Ok; }
+};
+
+/// An entry's identity: the device (the volume serial number on Windows) and
+/// the file's number on it (the inode, or the file index).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+
+  bool operator==(const FileIdentity&) const = default;
 };
 
 /// What one status call tells about an entry of the folder.
@@ -49,10 +60,11 @@ class Folder {
  public:
   virtual ~Folder() = default;
 
-  /// Names of the entries whose names match `mask`, in the platform's order;
-  /// "." and ".." included where the platform yields them. Empty when the
-  /// folder cannot be read.
-  virtual NameList List(const Text& mask) = 0;
+  /// Fills `names` with the entries whose names match `mask`, in the
+  /// platform's order; "." and ".." included where the platform yields them.
+  /// Fails when the folder cannot be read; a mask that matches nothing is
+  /// no failure.
+  virtual OpResult List(const Text& mask, NameList& names) = 0;
 
   /// One status call on the entry `name`.
   virtual EntryInfo Examine(TextView name) = 0;
@@ -70,11 +82,16 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   /// Opens the folder at `path`, exactly as given; nullptr when it cannot be
-  /// opened (the run then lists nothing).
-  virtual std::unique_ptr<Folder> OpenFolder(const Text& path) = 0;
+  /// opened, and `error` then says why.
+  virtual std::unique_ptr<Folder> OpenFolder(const Text& path, OpResult& error) = 0;
 
   /// The directory test (see EntryInfo::isDirectory) on a path as given.
   virtual bool IsDirectory(const Text& path) = 0;
+
+  /// Which folder or file `path` names, links followed, so that two
+  /// spellings of one folder can be told to be the same; nothing when the
+  /// path cannot be opened.
+  virtual std::optional<FileIdentity> IdentityOf(const Text& path) = 0;
 };
 
 /// The clock and the time zone.

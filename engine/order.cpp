@@ -2,6 +2,7 @@
 
 #include "age_filter.h"
 #include "name_keys.h"
+#include "run_error.h"
 
 namespace qarn {
 
@@ -86,8 +87,15 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   sink.Line(StartLine(request, env.wording));
 
   RunSummary summary;
-  std::unique_ptr<Folder> folder = env.fileSystem.OpenFolder(request.FolderPath);
-  const NameList listing = folder ? folder->List(request.FilesMask) : NameList{};
+  // A folder that cannot be read ends the run as an error: reporting an empty
+  // listing as a finished run would tell a scheduled job that all went well.
+  OpResult opened;
+  std::unique_ptr<Folder> folder = env.fileSystem.OpenFolder(request.FolderPath, opened);
+  NameList listing;
+  const OpResult listed = folder ? folder->List(request.FilesMask, listing) : opened;
+  if (!listed.ok()) {
+    throw RunError(QARN_T("Can't read folder ") + request.FolderPath, listed.message);
+  }
   const Text folderPrefix = request.FolderPath + kSeparator;
 
   // Buffers reused from file to file.

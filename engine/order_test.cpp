@@ -189,15 +189,6 @@ TEST(OrderFolder, TrailingSeparatorOnTheFolderShowsTwiceInLines) {
             QARN_T("file: a.txt moved to: /work") + Sep() + Sep() + QARN_T("txt") + Sep());
 }
 
-TEST(OrderFolder, AFolderThatCannotBeOpenedGivesStartAndFinishOnly) {
-  Fixture f;
-  OrderRequest request{QARN_T("/elsewhere"), QARN_T("*.*"), SortType::Extension, 0};
-  const RunEnvironment env{f.fs, f.clock, f.dates, Wording::Console};
-  const RunSummary summary = OrderFolder(request, f.sink, env);
-  EXPECT_EQ(summary.tried, 0);
-  EXPECT_EQ(f.sink.lines.size(), 2u);
-}
-
 TEST(OrderFolder, AgeLimitCountsWholeDaysByTheSortTypesOwnTime) {
   struct Case {
     SortType type;
@@ -260,7 +251,7 @@ TEST(OrderFolder, CountsEveryListedEntryAsHandledBeforeTheFinishLine) {
   EXPECT_EQ(recorder.events, expected);
 
   ProgressRecorder empty;
-  request.FolderPath = QARN_T("/elsewhere");
+  request.FilesMask = QARN_T("");  // matches nothing
   OrderFolder(request, empty, {f.fs, f.clock, f.dates, Wording::Window});
   EXPECT_EQ(empty.events[1], QARN_T("0/0"));
   EXPECT_EQ(empty.events.size(), 3u);
@@ -303,6 +294,33 @@ TEST(OrderFolder, AnUnreadableModificationTimeEndsTheRunKeepingEarlierMoves) {
       EXPECT_FALSE(f.fs.At(QARN_T("dangling")));
       EXPECT_EQ(f.sink.lines.back(), QARN_T("Finished !"));
     }
+  }
+}
+
+TEST(OrderFolder, AFolderThatCannotBeReadEndsTheRunWithItsReason) {
+  struct Case {
+    const char* what;
+    bool failOpen;
+  };
+  for (const Case& c : {Case{"open", true}, Case{"list", false}}) {
+    Fixture f;
+    f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+    if (c.failOpen) {
+      f.fs.FailOpen(Status::AccessDenied, QARN_T("Permission denied"));
+    } else {
+      f.fs.FailListing(Status::Other, QARN_T("Input/output error"));
+    }
+    try {
+      f.Run(SortType::Extension);
+      ADD_FAILURE() << c.what << ": the run reported success";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.message(), QARN_T("Can't read folder /work")) << c.what;
+      EXPECT_EQ(error.detail(), c.failOpen ? QARN_T("Permission denied")
+                                           : QARN_T("Input/output error"));
+    }
+    // The start line went out; "Finished !" did not; nothing moved.
+    EXPECT_EQ(f.sink.lines.size(), 1u) << c.what;
+    EXPECT_EQ(f.fs.Paths(), std::vector<Text>{QARN_T("a.txt")}) << c.what;
   }
 }
 

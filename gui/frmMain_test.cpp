@@ -3,6 +3,7 @@
 #include "frmMain.h"
 
 #include <QAction>
+#include <filesystem>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -502,6 +503,30 @@ class TForm1Test : public QObject {
     QVERIFY(form->stat1->Indicator().isHidden());
     QTest::qWait(100);
     QCOMPARE(ListNames(*form->lv1), before);
+  }
+
+  void aFolderThatCannotBeReadIsAnErrorNotAFinishedRun() {
+    Folder folder;
+    folder.MakeFolder("inbox");
+    folder.Write("inbox/a.txt");
+    auto form = MakeForm();
+    QVERIFY(form->tv1->SelectFolder(folder.Bytes("inbox")));
+    form->cbb1->setCurrentIndex(1);
+    // The folder goes away while shown, as a share that is unmounted does.
+    std::filesystem::remove_all(folder.Bytes("inbox").toStdString());
+    BoxRecorder boxes;
+    boxes.answers = {QMessageBox::Yes};
+    QTest::mouseClick(form->btn1, Qt::LeftButton);
+
+    QCOMPARE(boxes.shown.size(), 2);
+    QCOMPARE(boxes.shown[1].title, QStringLiteral("Quarrin"));
+    QCOMPARE(boxes.shown[1].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.shown[1].text, "Can't read folder " + folder.Path() + "/inbox.");
+    QVERIFY(boxes.shown[1].details.contains(QStringLiteral("No such file or directory")));
+    QVERIFY(form->stat1->Text() != QStringLiteral("Finished !"));
+    QVERIFY(form->centralWidget()->isEnabled());
+    QVERIFY(form->mm1->isEnabled());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
   void whileARunLastsTheWindowTakesNoInputAndShowsProgress() {

@@ -56,6 +56,38 @@ TEST(QarnChecks, MessagesAndExitCodesLeaveTheFolderUntouched) {
   EXPECT_EQ(dir.Tree(), std::set<std::string>{"a.txt"});
 }
 
+TEST(QarnChecks, TheProgramsOwnFolderIsRefusedInEverySpellingAndOnlyIt) {
+  // A copy of qarn in "bin"; "Bin" beside it is another folder on Linux.
+  TempFolder dir;
+  dir.MakeFolder("bin");
+  dir.MakeFolder("Bin");
+  dir.Write("Bin/b.txt");
+  std::filesystem::copy_file(QARN_BINARY, dir / "bin/qarn");
+  std::filesystem::create_directory_symlink(dir / "bin", dir / "link");
+  const std::set<std::string> before = dir.Tree();
+
+  // Run from inside the folder, as a user typing ./qarn would.
+  auto fromBin = [&dir](const std::string& folder) {
+    return RunProgram("/bin/sh", {"-c", "cd \"$0\" && exec ./qarn \"$1\" '*' -t 0",
+                                  dir / "bin", folder},
+                      kEnv);
+  };
+  for (const std::string& spelling :
+       {std::string("."), std::string("./"), dir / "bin/", dir / "bin/.", dir / "link",
+        dir / "link/", dir / "Bin/../bin"}) {
+    const ProgramResult result = fromBin(spelling);
+    EXPECT_EQ(result.Lines(), std::vector<std::string>{"Error, Can't run from target folder"})
+        << spelling;
+    EXPECT_EQ(result.exitCode, 2) << spelling;
+  }
+  EXPECT_EQ(dir.Tree(), before);
+
+  const ProgramResult sibling = fromBin(dir / "Bin");
+  EXPECT_EQ(sibling.exitCode, 0) << sibling.out;
+  EXPECT_TRUE(dir.Tree().count("Bin/txt/b.txt")) << sibling.out;
+  EXPECT_TRUE(dir.Tree().count("bin/qarn"));
+}
+
 TEST(QarnChecks, BannerWithoutArguments) {
   const ProgramResult result = Qarn({});
   EXPECT_EQ(result.exitCode, 0);

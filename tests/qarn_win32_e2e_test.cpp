@@ -94,6 +94,36 @@ TEST(QarnExeChecks, MessagesAndExitCodesLeaveTheFolderUntouched) {
   EXPECT_EQ(dir.Tree(), std::set<std::wstring>{L"a.txt"});
 }
 
+TEST(QarnExeChecks, TheProgramsOwnFolderIsRefusedInEverySpelling) {
+  // A copy of Qarn.exe in "bin", run from inside it.
+  TempFolder dir;
+  dir.MakeFolder(L"bin");
+  dir.MakeFolder(L"bin2");
+  dir.Write(L"bin2\\b.txt");
+  const std::wstring bin = dir / L"bin";
+  ASSERT_TRUE(CopyFileW(QarnExe().c_str(), (bin + L"\\Qarn.exe").c_str(), TRUE));
+  const std::set<std::wstring> before = dir.Tree();
+
+  std::vector<std::wstring> spellings = {L".",        L".\\",          bin + L"\\",
+                                         bin + L"\\.", AsciiUpper(bin), dir / L"bin2\\..\\bin"};
+  wchar_t shortName[MAX_PATH];
+  const DWORD length = GetShortPathNameW(bin.c_str(), shortName, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) spellings.emplace_back(shortName);
+  for (const std::wstring& spelling : spellings) {
+    const ProgramResult result =
+        testing::RunProgram(bin + L"\\Qarn.exe", Quoted(spelling) + L" * -t 0", bin);
+    EXPECT_EQ(result.out, "Error, Can't run from target folder\r\n") << Ansi(spelling);
+    EXPECT_EQ(result.exitCode, 2u) << Ansi(spelling);
+  }
+  EXPECT_EQ(dir.Tree(), before);
+
+  // Its neighbour is ordered as usual.
+  const ProgramResult neighbour =
+      testing::RunProgram(bin + L"\\Qarn.exe", Quoted(dir / L"bin2") + L" * -t 0", bin);
+  EXPECT_EQ(neighbour.exitCode, 0u) << neighbour.out;
+  EXPECT_TRUE(dir.Tree().count(L"bin2\\txt\\b.txt")) << neighbour.out;
+}
+
 TEST(QarnExeChecks, BannerOfTwentyOneLinesEndingInCrLf) {
   const ProgramResult result = Qarn(L"");
   EXPECT_EQ(result.exitCode, 0u);

@@ -39,8 +39,10 @@ inline std::wstring ProgramBesideThis(const std::wstring& name) {
 }
 
 /// Runs `program` with the command line `"program" ` + `arguments`, as a
-/// shell would pass them on: quoting is the caller's.
-inline ProgramResult RunProgram(const std::wstring& program, const std::wstring& arguments) {
+/// shell would pass them on: quoting is the caller's. `workingFolder`, when
+/// given, is the program's current folder.
+inline ProgramResult RunProgram(const std::wstring& program, const std::wstring& arguments,
+                                const std::wstring& workingFolder = {}) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE outRead, outWrite, errRead, errWrite;
   if (!CreatePipe(&outRead, &outWrite, &inherit, 0) || !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
@@ -58,7 +60,8 @@ inline ProgramResult RunProgram(const std::wstring& program, const std::wstring&
   std::wstring commandLine = L"\"" + program + L"\" " + arguments;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process)) {
+                      workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,
+                      &process)) {
     std::abort();
   }
   CloseHandle(outWrite);

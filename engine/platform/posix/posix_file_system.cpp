@@ -41,21 +41,30 @@ class PosixFolder final : public Folder {
   PosixFolder(const PosixFolder&) = delete;
   PosixFolder& operator=(const PosixFolder&) = delete;
 
-  NameList List(const Text& mask) override {
-    NameList names;
+  OpResult List(const Text& mask, NameList& names) override {
+    names = NameList();
     const int listFd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) return names;
+    if (listFd < 0) return ResultFromErrno(errno);
     DIR* dir = fdopendir(listFd);
     if (dir == nullptr) {
+      const int error = errno;
       close(listFd);
-      return names;
+      return ResultFromErrno(error);
     }
     const Mask matcher(mask);
+    // readdir tells the end of the folder from a failure only by errno.
+    errno = 0;
     while (const dirent* entry = readdir(dir)) {
       if (matcher.Matches(entry->d_name)) names.Add(entry->d_name);
+      errno = 0;
     }
+    const int error = errno;
     closedir(dir);
-    return names;
+    if (error != 0) {
+      names = NameList();
+      return ResultFromErrno(error);
+    }
+    return {};
   }
 
   EntryInfo Examine(TextView name) override {
@@ -106,13 +115,22 @@ class PosixFolder final : public Folder {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  std::unique_ptr<Folder> OpenFolder(const Text& path) override {
+  std::unique_ptr<Folder> OpenFolder(const Text& path, OpResult& error) override {
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+      error = ResultFromErrno(errno);
+      return nullptr;
+    }
     return std::make_unique<PosixFolder>(fd);
   }
 
   bool IsDirectory(const Text& path) override { return DirectoryTest(AT_FDCWD, path); }
+
+  std::optional<FileIdentity> IdentityOf(const Text& path) override {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  }
 };
 
 }  // namespace

@@ -30,16 +30,27 @@ class WinFolder final : public Folder {
  public:
   explicit WinFolder(Text path) : prefix_(std::move(path) + kSeparator) {}
 
-  NameList List(const Text& mask) override {
-    NameList names;
+  OpResult List(const Text& mask, NameList& names) override {
+    names = NameList();
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW(PathOf(mask).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
+    if (search == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return {};
+      // A mask that Windows finds no valid name in fails as the folder itself
+      // would not; only the folder's own search tells the two apart.
+      return FolderReadable();
+    }
     do {
       names.Add(found.cFileName);
     } while (FindNextFileW(search, &found));
+    const DWORD error = GetLastError();
     FindClose(search);
-    return names;
+    if (error != ERROR_NO_MORE_FILES) {
+      names = NameList();
+      return ResultFromWin32Error(error);
+    }
+    return {};
   }
 
   EntryInfo Examine(TextView name) override {
@@ -64,6 +75,19 @@ class WinFolder final : public Folder {
  private:
   Text PathOf(TextView relative) const { return Text(prefix_).append(relative); }
 
+  OpResult FolderReadable() const {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(PathOf(L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      // An empty root of a drive yields no entry at all, not even "." and "..".
+      if (error == ERROR_FILE_NOT_FOUND) return {};
+      return ResultFromWin32Error(error);
+    }
+    FindClose(search);
+    return {};
+  }
+
   Text prefix_;
 };
 
@@ -71,11 +95,26 @@ class WinFileSystem final : public FileSystem {
  public:
   // Nothing is held open: Windows works on paths, and the listing fails by
   // itself when the folder cannot be read.
-  std::unique_ptr<Folder> OpenFolder(const Text& path) override {
+  std::unique_ptr<Folder> OpenFolder(const Text& path, OpResult& /*error*/) override {
     return std::make_unique<WinFolder>(path);
   }
 
   bool IsDirectory(const Text& path) override { return DirectoryTest(SystemEntryCalls(), path); }
+
+  std::optional<FileIdentity> IdentityOf(const Text& path) override {
+    // No access asked, only the handle; backup semantics let it open a folder.
+    const HANDLE handle =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    const BOOL ok = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!ok) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                            info.nFileIndexLow};
+  }
 };
 
 }  // namespace

@@ -16,6 +16,19 @@ bool UnderWine() {
   return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
+std::unique_ptr<Folder> Open(const Text& path) {
+  OpResult error;
+  std::unique_ptr<Folder> folder = SystemFileSystem().OpenFolder(path, error);
+  EXPECT_TRUE(folder);
+  return folder;
+}
+
+NameList Listed(Folder& folder, const Text& mask) {
+  NameList names;
+  EXPECT_TRUE(folder.List(mask, names).ok());
+  return names;
+}
+
 template <typename Names>
 std::set<Text> WithoutDots(const Names& names) {
   std::set<Text> out;
@@ -44,10 +57,34 @@ TEST(WinFolder, ListsByThePlatformsWildcards) {
       {L"*.png", {}},
       {L"", {}},
   };
-  auto folder = SystemFileSystem().OpenFolder(dir.path());
-  for (const Case& c : cases) EXPECT_EQ(WithoutDots(folder->List(c.mask)), c.names) << c.mask;
+  auto folder = Open(dir.path());
+  for (const Case& c : cases) EXPECT_EQ(WithoutDots(Listed(*folder, c.mask)), c.names) << c.mask;
 
-  EXPECT_TRUE(SystemFileSystem().OpenFolder(dir / L"missing")->List(L"*.*").empty());
+  // A folder that is not there cannot be listed: that is a failure, not an
+  // empty listing.
+  NameList names;
+  const OpResult missing = Open(dir / L"missing")->List(L"*.*", names);
+  EXPECT_EQ(missing.status, Status::NotFound);
+  EXPECT_FALSE(missing.message.empty());
+  EXPECT_TRUE(names.empty());
+}
+
+TEST(WinFileSystem, IdentityIsTheSameForEverySpellingOfAFolder) {
+  TempFolder dir;
+  dir.MakeFolder(L"Tools");
+  dir.MakeFolder(L"Other");
+  FileSystem& fs = SystemFileSystem();
+  const auto tools = fs.IdentityOf(dir / L"Tools");
+  ASSERT_TRUE(tools);
+  for (const Text& spelling : {dir / L"tools", dir / L"TOOLS\\", dir / L"Tools\\.",
+                               dir / L"Other\\..\\Tools"}) {
+    EXPECT_EQ(fs.IdentityOf(spelling), tools) << spelling.size();
+  }
+  wchar_t shortName[MAX_PATH];
+  const DWORD length = GetShortPathNameW((dir / L"Tools").c_str(), shortName, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) EXPECT_EQ(fs.IdentityOf(shortName), tools);
+  EXPECT_NE(fs.IdentityOf(dir / L"Other"), tools);
+  EXPECT_FALSE(fs.IdentityOf(dir / L"missing"));
 }
 
 TEST(WinFolder, MovesWithoutEverReplacing) {
@@ -58,7 +95,7 @@ TEST(WinFolder, MovesWithoutEverReplacing) {
   dir.Write(L".profile", "profile");
   dir.MakeFolder(L"txt");
   dir.Write(L"txt\\A.TXT", "old a");
-  auto folder = SystemFileSystem().OpenFolder(dir.path());
+  auto folder = Open(dir.path());
 
   struct Case {
     Text name;
@@ -89,7 +126,7 @@ TEST(WinFolder, MovesWithoutEverReplacing) {
 TEST(WinFolder, CreatesOneDirectoryAndTestsForIt) {
   TempFolder dir;
   dir.Write(L"noExt");
-  auto folder = SystemFileSystem().OpenFolder(dir.path());
+  auto folder = Open(dir.path());
 
   EXPECT_EQ(folder->CreateDirectory(L"PDF").status, Status::Ok);
   EXPECT_EQ(folder->CreateDirectory(L"pdf").status, Status::AlreadyExists);
@@ -124,7 +161,7 @@ TEST(WinFolder, ExamineReadsBothTimesOfAFile) {
   dir.Write(L"old.txt");
   dir.SetTimes(L"old.txt", k1975, k2001);
   dir.MakeFolder(L"sub");
-  auto folder = SystemFileSystem().OpenFolder(dir.path());
+  auto folder = Open(dir.path());
 
   const EntryInfo file = folder->Examine(L"old.txt");
   EXPECT_FALSE(file.isDirectory);
