@@ -10,8 +10,11 @@ Three kinds of interference, each for a few rounds:
 Whatever the timing: no file is ever replaced or lost, each file has exactly
 one line and the line is true, and the run ends in one of the documented ways.
 
-The move shim (LD_PRELOAD) makes each move wait a little, so that the
-interference falls inside the run rather than before or after it.
+Each kind runs in both ways a move goes on Linux (MODES): the no-replace
+rename, and the hard link and unlink that stand in for it where a file
+system refuses the flag. The move shim (LD_PRELOAD) refuses the flag for the
+second, and makes each move wait a little, so that the interference falls
+inside the run rather than before or after it.
 
     interference.py --qarn build/dev/bin/qarn --shim build/dev/.../libqarn_move_shim.so
 """
@@ -31,11 +34,20 @@ from qarn_oracle import DateKeys, strerror
 
 FILES = 300
 
+# The ways a move goes: the shim's settings that choose each, and the calls
+# one move then makes.
+MODES = {
+    "renameat2": ({}, [b"renameat2"]),
+    "link and unlink": ({"QARN_SHIM_REFUSE": "renameat2"}, [b"renameat2", b"linkat", b"unlinkat"]),
+}
 
-def environment(shim, delay_us):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
+
+def environment(shim, mode, delay_us):
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("LC_", "QARN_SHIM_")) and k != "LANG"}
     env.update({"TZ": "UTC", "LC_TIME": "C", "LD_PRELOAD": shim,
                 "QARN_SHIM_DELAY_US": str(delay_us)})
+    env.update(MODES[mode][0])
     # The shim is preloaded ahead of the sanitizer's runtime on purpose.
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
                                                  "verify_asan_link_order=0"]))
@@ -57,11 +69,11 @@ def make_folder(root, rng):
     return folder, names, ten_days_ago
 
 
-def run_with(qarn, shim, folder, switch, age, interfere):
+def run_with(qarn, folder, switch, age, interfere):
     """Runs qarn on the folder with `interfere(process)` going on beside it."""
-    process = subprocess.Popen([qarn, folder, b"f*", switch, str(age).encode()],
+    process = subprocess.Popen([qarn.path, folder, b"f*", switch, str(age).encode()],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               env=environment(shim, 300))
+                               env=environment(qarn.shim, qarn.mode, 300))
     worker = threading.Thread(target=interfere, args=(process,))
     worker.start()
     out, err = process.communicate(timeout=120)
@@ -113,7 +125,7 @@ def read(path):
         return None
 
 
-def taken(qarn, shim, root, rng):
+def taken(qarn, root, rng):
     folder, names, _ = make_folder(root, rng)
     created = set()
 
@@ -131,7 +143,7 @@ def taken(qarn, shim, root, rng):
             created.add(name)
             time.sleep(0.0003)
 
-    code, out, err = run_with(qarn, shim, folder, b"-t", 0, interfere)
+    code, out, err = run_with(qarn, folder, b"-t", 0, interfere)
     lines, problems = lines_by_name(out, names, folder, b"txt")
     raced = 0
     for name in names:
@@ -154,7 +166,7 @@ def taken(qarn, shim, root, rng):
     return problems, raced
 
 
-def vanish(qarn, shim, root, rng, switch, age):
+def vanish(qarn, root, rng, switch, age):
     folder, names, mtime = make_folder(root, rng)
     elsewhere = os.path.join(root, b"elsewhere")
     gone = set()
@@ -175,7 +187,7 @@ def vanish(qarn, shim, root, rng, switch, age):
                 pass  # qarn was first
             time.sleep(0.0003)
 
-    code, out, err = run_with(qarn, shim, folder, switch, age, interfere)
+    code, out, err = run_with(qarn, folder, switch, age, interfere)
     lines, problems = lines_by_name(out, names, folder, key)
     ended_at = None
     if code == 1:
@@ -218,7 +230,7 @@ def vanish(qarn, shim, root, rng, switch, age):
     return problems, raced
 
 
-def swap(qarn, shim, root, rng):
+def swap(qarn, root, rng):
     folder, names, _ = make_folder(root, rng)
     txt = os.path.join(folder, b"txt")
     old_folders = []
@@ -247,7 +259,7 @@ def swap(qarn, shim, root, rng):
                 pass
             time.sleep(0.002)
 
-    code, out, err = run_with(qarn, shim, folder, b"-t", 0, interfere)
+    code, out, err = run_with(qarn, folder, b"-t", 0, interfere)
     lines, problems = lines_by_name(out, names, folder, b"txt")
     folders = [txt] + old_folders
     # Files spread over several folders show that the swaps met the run.
@@ -274,42 +286,75 @@ def swap(qarn, shim, root, rng):
     return problems, raced
 
 
+def calls_of_one_move(qarn, root):
+    """The calls qarn makes to move one file in this mode, as the shim logs them."""
+    folder = os.path.join(root, b"one")
+    os.makedirs(os.path.join(folder, b"txt"))
+    with open(os.path.join(folder, b"f.txt"), "wb"):
+        pass
+    log = os.path.join(root, b"calls.log")
+    env = environment(qarn.shim, qarn.mode, 0)
+    env["QARN_SHIM_LOG"] = os.fsdecode(log)
+    subprocess.run([qarn.path, folder, b"f*", b"-t", b"0"], env=env, capture_output=True,
+                   check=True, timeout=60)
+    with open(log, "rb") as f:
+        return f.read().split()
+
+
+class Qarn:
+    """The program under test, the shim and the way its moves go."""
+
+    def __init__(self, path, shim, mode):
+        self.path, self.shim, self.mode = path, shim, mode
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--qarn", required=True)
     parser.add_argument("--shim", required=True)
     parser.add_argument("--rounds", type=int, default=3)
     arguments = parser.parse_args()
-    qarn = os.path.abspath(arguments.qarn).encode()
+    path = os.path.abspath(arguments.qarn).encode()
     shim = os.path.abspath(arguments.shim)
 
     scenarios = {
-        "taken": lambda root, rng: taken(qarn, shim, root, rng),
-        "vanish -t 0": lambda root, rng: vanish(qarn, shim, root, rng, b"-t", 0),
-        "vanish -t 1": lambda root, rng: vanish(qarn, shim, root, rng, b"-t", 1),
-        "vanish -md 0": lambda root, rng: vanish(qarn, shim, root, rng, b"-md", 0),
-        "swap": lambda root, rng: swap(qarn, shim, root, rng),
+        "taken": taken,
+        "vanish -t 0": lambda qarn, root, rng: vanish(qarn, root, rng, b"-t", 0),
+        "vanish -t 1": lambda qarn, root, rng: vanish(qarn, root, rng, b"-t", 1),
+        "vanish -md 0": lambda qarn, root, rng: vanish(qarn, root, rng, b"-md", 0),
+        "swap": swap,
     }
     failed = False
     started = time.monotonic()
-    for title, scenario in scenarios.items():
-        raced_total = 0
-        for round_number in range(arguments.rounds):
-            root = tempfile.mkdtemp(prefix=b"quarrin-interference-")
-            try:
-                problems, raced = scenario(root, random.Random(round_number))
-            finally:
-                shutil.rmtree(root, ignore_errors=True)
-            raced_total += raced
-            if problems:
-                failed = True
-                print(f"{title}, round {round_number}:", *problems[:20], sep="\n  ",
-                      file=sys.stderr)
-        print(f"interference {title}: {arguments.rounds} rounds, {raced_total} races seen")
-        if raced_total == 0:
-            # Nothing overlapped the run, so nothing was shown.
+    for mode, (_, calls) in MODES.items():
+        qarn = Qarn(path, shim, mode)
+        root = tempfile.mkdtemp(prefix=b"quarrin-interference-")
+        try:
+            seen = calls_of_one_move(qarn, root)
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+        if seen != calls:
             failed = True
-            print(f"{title}: the interference never met the run", file=sys.stderr)
+            print(f"{mode}: one move made the calls {seen}, not {calls}", file=sys.stderr)
+        for name, scenario in scenarios.items():
+            title = f"{name}, {mode}"
+            raced_total = 0
+            for round_number in range(arguments.rounds):
+                root = tempfile.mkdtemp(prefix=b"quarrin-interference-")
+                try:
+                    problems, raced = scenario(qarn, root, random.Random(round_number))
+                finally:
+                    shutil.rmtree(root, ignore_errors=True)
+                raced_total += raced
+                if problems:
+                    failed = True
+                    print(f"{title}, round {round_number}:", *problems[:20], sep="\n  ",
+                          file=sys.stderr)
+            print(f"interference {title}: {arguments.rounds} rounds, {raced_total} races seen")
+            if raced_total == 0:
+                # Nothing overlapped the run, so nothing was shown.
+                failed = True
+                print(f"{title}: the interference never met the run", file=sys.stderr)
     print(f"interference: {time.monotonic() - started:.1f} s")
     return 1 if failed else 0
 

@@ -6,6 +6,10 @@
 //                                        no-replace flag, EPERM for hard links)
 //   QARN_SHIM_DELAY_US=N                 every move waits N microseconds first
 //   QARN_SHIM_LOG=FILE                   each call's name is appended to FILE
+//   QARN_SHIM_SWAP_AFTER_LINK=FILE       right after the first linkat that
+//                                        succeeds, FILE is renamed onto the
+//                                        name just linked from, as a browser
+//                                        finishing "x.part" -> "x" would
 // Built with _GNU_SOURCE, for RTLD_NEXT.
 #include <dlfcn.h>
 #include <errno.h>
@@ -58,6 +62,21 @@ int renameat2(int oldFd, const char* oldPath, int newFd, const char* newPath,
   return real(oldFd, oldPath, newFd, newPath, flags);
 }
 
+// Another program's rename, neither logged nor refused.
+static void SwapOnto(int fd, const char* path) {
+  static int swapped = 0;
+  const char* file = getenv("QARN_SHIM_SWAP_AFTER_LINK");
+  if (file == NULL || swapped) return;
+  swapped = 1;
+  const int error = errno;
+  int (*real)(int, const char*, int, const char*) =
+      (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
+  if (real(AT_FDCWD, file, fd, path) != 0) {
+    // The test sees from the files that the swap did not happen.
+  }
+  errno = error;
+}
+
 int linkat(int oldFd, const char* oldPath, int newFd, const char* newPath, int flags) {
   Log("linkat");
   if (Refused("linkat")) {
@@ -66,7 +85,9 @@ int linkat(int oldFd, const char* oldPath, int newFd, const char* newPath, int f
   }
   int (*real)(int, const char*, int, const char*, int) =
       (int (*)(int, const char*, int, const char*, int))dlsym(RTLD_NEXT, "linkat");
-  return real(oldFd, oldPath, newFd, newPath, flags);
+  const int result = real(oldFd, oldPath, newFd, newPath, flags);
+  if (result == 0) SwapOnto(oldFd, oldPath);
+  return result;
 }
 
 int unlinkat(int fd, const char* path, int flags) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "run_program.h"
 #include "temp_folder.h"
@@ -30,22 +31,29 @@ std::string SetprivPath() {
 }
 
 // Runs qarn as user and group 65534 when this process is root (as in CI),
-// else as the unprivileged user it already is. The binary is copied to a
-// folder that user can reach, since the build folder may not be.
+// else as the unprivileged user it already is. The binary and the move shim
+// are copied to a folder that user can reach, since the build folder may not
+// be.
 class UnprivilegedQarn {
  public:
   UnprivilegedQarn() {
     const std::string copy = bin_ / "qarn";
     std::filesystem::copy_file(QARN_BINARY, copy);
+    std::filesystem::copy_file(QARN_MOVE_SHIM, Shim());
     chmod(bin_.path().c_str(), 0755);
     chmod(copy.c_str(), 0755);
+    chmod(Shim().c_str(), 0755);
   }
 
   bool Available() const { return geteuid() != 0 || !SetprivPath().empty(); }
 
-  ProgramResult Run(const std::vector<std::string>& args) const {
+  std::string Shim() const { return bin_ / "move_shim.so"; }
+
+  ProgramResult Run(const std::vector<std::string>& args,
+                    const std::vector<std::string>& moreEnv = {}) const {
     const std::string qarn = bin_ / "qarn";
-    const std::vector<std::string> env = {"TZ=UTC", "LC_ALL=C"};
+    std::vector<std::string> env = {"TZ=UTC", "LC_ALL=C"};
+    env.insert(env.end(), moreEnv.begin(), moreEnv.end());
     if (geteuid() != 0) return RunProgram(qarn, args, env);
     std::vector<std::string> all = {"--reuid=" + std::to_string(kNobody),
                                     "--regid=" + std::to_string(kNobody), "--clear-groups", qarn};
@@ -68,6 +76,7 @@ TEST(QarnFailures, PermissionsRefusedToAnUnprivilegedUser) {
     std::vector<std::string> lines;  // after the start line; FOLDER stands for the path
     int exitCode;
     const char* bPlace;  // where b.pdf is afterwards
+    const char* err = "";  // standard error; FOLDER stands for the path
   };
   const std::vector<Case> cases = {
       {"the folder cannot be written: no subfolder made, no file taken out",
@@ -91,11 +100,14 @@ TEST(QarnFailures, PermissionsRefusedToAnUnprivilegedUser) {
         "file: b.pdf moved to: FOLDER/pdf/", "Finished !"},
        3,
        "tidy/pdf/b.pdf"},
-      // Without search permission no entry can be examined, and an entry
-      // whose attributes cannot be read counts as a folder: nothing is tried.
-      {"the folder can be listed but not searched", 0644, 0777, {"Finished !"}, 0, "tidy/b.pdf"},
-      // Unreadable: nothing can be listed.
-      {"the folder cannot be listed", 0333, 0777, {"Finished !"}, 0, "tidy/b.pdf"},
+      // A folder the run cannot read is an error, never a finished run that
+      // moved nothing. Without search permission no entry could be examined.
+      {"the folder can be listed but not searched", 0644, 0777, {}, 1, "tidy/b.pdf",
+       "qarn: error: Can't read folder FOLDER (Permission denied)\n"},
+      {"the folder cannot be listed", 0333, 0777, {}, 1, "tidy/b.pdf",
+       "qarn: error: Can't read folder FOLDER (Permission denied)\n"},
+      {"the folder cannot be read at all", 0000, 0777, {}, 1, "tidy/b.pdf",
+       "qarn: error: Can't read folder FOLDER (Permission denied)\n"},
   };
   for (const Case& c : cases) {
     TempFolder root;
@@ -124,7 +136,11 @@ TEST(QarnFailures, PermissionsRefusedToAnUnprivilegedUser) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(lines, expected) << c.what;
     EXPECT_EQ(result.exitCode, c.exitCode) << c.what;
-    EXPECT_EQ(result.err, "") << c.what;
+    std::string err = c.err;
+    if (const std::size_t at = err.find("FOLDER"); at != std::string::npos) {
+      err.replace(at, 6, folder);
+    }
+    EXPECT_EQ(result.err, err) << c.what;
     EXPECT_EQ(root.Read("tidy/a.txt"), "a") << c.what;
     EXPECT_EQ(root.Read(c.bPlace), "b") << c.what;
   }
@@ -135,6 +151,25 @@ std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The environment that preloads the move shim with `settings` into qarn.
+std::vector<std::string> WithShim(const std::string& shim, std::vector<std::string> settings) {
+  settings.insert(settings.end(),
+                  {"TZ=UTC", "LC_ALL=C", "LD_PRELOAD=" + shim,
+                   // The shim is preloaded ahead of the sanitizer's runtime on purpose.
+                   "ASAN_OPTIONS=verify_asan_link_order=0"});
+  return settings;
+}
+
+// Whether the folder's file system has hard links, which the move takes when
+// the no-replace rename is refused (exFAT has none).
+bool HardLinksWork(const TempFolder& dir) {
+  dir.Write("link-probe", "x");
+  const bool works = link((dir / "link-probe").c_str(), (dir / "link-probe-2").c_str()) == 0;
+  unlink((dir / "link-probe").c_str());
+  unlink((dir / "link-probe-2").c_str());
+  return works;
 }
 
 TEST(QarnFailures, FileSystemsWithoutTheNoReplaceRenameStillNeverReplace) {
@@ -158,11 +193,8 @@ TEST(QarnFailures, FileSystemsWithoutTheNoReplaceRenameStillNeverReplace) {
     const std::string log = dir / "calls.log";
 
     // Only the free name is asked for first, to read the calls of one move.
-    const std::vector<std::string> env = {
-        "TZ=UTC", "LC_ALL=C", std::string("LD_PRELOAD=") + QARN_MOVE_SHIM,
-        std::string("QARN_SHIM_REFUSE=") + c.refuse, "QARN_SHIM_LOG=" + log,
-        // The shim is preloaded ahead of the sanitizer's runtime on purpose.
-        "ASAN_OPTIONS=verify_asan_link_order=0"};
+    const std::vector<std::string> env = WithShim(
+        QARN_MOVE_SHIM, {std::string("QARN_SHIM_REFUSE=") + c.refuse, "QARN_SHIM_LOG=" + log});
     dir.Write("free.txt", "free");
     const ProgramResult first = RunProgram(QARN_BINARY, {dir.path(), "free.txt", "-t", "0"}, env);
     EXPECT_EQ(first.exitCode, 0) << c.refuse << first.err;
@@ -177,6 +209,74 @@ TEST(QarnFailures, FileSystemsWithoutTheNoReplaceRenameStillNeverReplace) {
     EXPECT_EQ(dir.Read("taken.txt"), "arrived later") << c.refuse;
     EXPECT_EQ(dir.Read("txt/taken.txt"), "ordered before") << c.refuse;
   }
+}
+
+// Without the no-replace flag the move is a hard link and then the old name's
+// removal, and a browser finishing a download ("a.txt.part" -> "a.txt") may
+// come in between: its new file must not be the one removed.
+TEST(QarnFailures, AFileRenamedOntoTheOldNameDuringTheMoveIsKept) {
+  TempFolder dir;
+  if (!HardLinksWork(dir)) GTEST_SKIP() << "the temporary folder's file system has no hard links";
+  dir.Write("a.txt", "ordered");
+  dir.Write("a.txt.part", "downloaded");
+
+  const ProgramResult result = RunProgram(
+      QARN_BINARY, {dir.path(), "*.txt", "-t", "0"},
+      WithShim(QARN_MOVE_SHIM,
+               {"QARN_SHIM_REFUSE=renameat2", "QARN_SHIM_SWAP_AFTER_LINK=" + dir / "a.txt.part"}));
+
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  EXPECT_EQ(result.Lines(),
+            (std::vector<std::string>{
+                "Processing, sort by file extention *.txt...",
+                "file: a.txt not moved to: " + dir.path() +
+                    "/txt/ (replaced by another file during the move; both kept, the earlier one "
+                    "in the subfolder)",
+                "Finished !"}));
+  EXPECT_EQ(dir.Tree(), (std::set<std::string>{"a.txt", "txt/", "txt/a.txt"}));
+  EXPECT_EQ(dir.Read("a.txt"), "downloaded");
+  EXPECT_EQ(dir.Read("txt/a.txt"), "ordered");
+}
+
+// Debian's fs.protected_hardlinks refuses a hard link to another user's file
+// that one may not write (EPERM, as a file system without hard links does).
+// With the no-replace flag refused too, the move is the check that the name
+// is free and a plain rename: the file still moves, as itself.
+TEST(QarnFailures, AnotherUsersFileMovesWhenTheKernelRefusesToLinkIt) {
+  UnprivilegedQarn qarn;
+  std::ifstream protectedSetting("/proc/sys/fs/protected_hardlinks");
+  int protectedHardlinks = 0;
+  protectedSetting >> protectedHardlinks;
+  if (geteuid() != 0 || SetprivPath().empty() || protectedHardlinks != 1) {
+    GTEST_SKIP() << "needs root, setpriv and fs.protected_hardlinks=1";
+  }
+  TempFolder root;
+  chmod(root.path().c_str(), 0755);
+  root.MakeFolder("tidy");
+  root.MakeFolder("tidy/txt");
+  root.MakeFolder("log");
+  for (const char* folder : {"tidy", "tidy/txt", "log"}) chmod((root / folder).c_str(), 0777);
+  root.Write("tidy/a.txt", "root's");
+  chmod((root / "tidy/a.txt").c_str(), 0644);
+  struct stat before {};
+  if (stat((root / "tidy/a.txt").c_str(), &before) != 0 || before.st_uid != 0 ||
+      (before.st_mode & 07777) != 0644) {
+    GTEST_SKIP() << "the temporary folder's file system keeps no owners or permissions";
+  }
+  const std::string log = root / "log/calls.log";
+
+  const ProgramResult result =
+      qarn.Run({root / "tidy", "*", "-t", "0"},
+               WithShim(qarn.Shim(), {"QARN_SHIM_REFUSE=renameat2", "QARN_SHIM_LOG=" + log}));
+
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(ReadLines(log), (std::vector<std::string>{"renameat2", "linkat", "renameat"}));
+  EXPECT_EQ(root.Tree(), (std::set<std::string>{"log/", "log/calls.log", "tidy/", "tidy/txt/",
+                                                "tidy/txt/a.txt"}));
+  struct stat after {};
+  ASSERT_EQ(stat((root / "tidy/txt/a.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(root.Read("tidy/txt/a.txt"), "root's");
 }
 
 TEST(QarnFailures, ASubfolderOnAnotherFileSystemLeavesTheFileInPlace) {

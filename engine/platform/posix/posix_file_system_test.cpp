@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "file_system.h"
 #include "posix_move.h"
@@ -12,6 +15,19 @@ namespace qarn {
 namespace {
 
 using testing::TempFolder;
+
+std::unique_ptr<Folder> Open(const Text& path) {
+  OpResult error;
+  std::unique_ptr<Folder> folder = SystemFileSystem().OpenFolder(path, error);
+  EXPECT_TRUE(folder) << path << ": " << error.message;
+  return folder;
+}
+
+NameList Listed(Folder& folder, const Text& mask) {
+  NameList names;
+  EXPECT_TRUE(folder.List(mask, names).ok()) << mask;
+  return names;
+}
 
 TEST(PosixFolder, ExamineFollowsLinksForTheDirectoryTestAndTheModificationTime) {
   TempFolder dir;
@@ -38,7 +54,7 @@ TEST(PosixFolder, ExamineFollowsLinksForTheDirectoryTestAndTheModificationTime) 
       {"loop", false, false, -1},
       {"gone", false, false, -1},
   };
-  auto folder = SystemFileSystem().OpenFolder(dir.path());
+  auto folder = Open(dir.path());
   ASSERT_TRUE(folder);
   for (const Case& c : cases) {
     const EntryInfo info = folder->Examine(c.name);
@@ -63,8 +79,8 @@ TEST(PosixFolder, ListsEveryEntryMatchingTheMaskWithRawNames) {
   dir.Write("c.jpg");
   dir.MakeFolder("folder.txt");
 
-  auto folder = SystemFileSystem().OpenFolder(dir.path());
-  const NameList listed = folder->List("*.txt");
+  auto folder = Open(dir.path());
+  const NameList listed = Listed(*folder, "*.txt");
   std::vector<Text> names;
   for (std::size_t i = 0; i < listed.size(); ++i) {
     names.emplace_back(listed[i]);
@@ -72,8 +88,42 @@ TEST(PosixFolder, ListsEveryEntryMatchingTheMaskWithRawNames) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<Text>{"B.TXT", "a.txt", latin1, "folder.txt"}));
-  EXPECT_EQ(folder->List("*.*").size(), 7u);  // with "." and ".."
-  EXPECT_TRUE(folder->List("").empty());
+  EXPECT_EQ(Listed(*folder, "*.*").size(), 7u);  // with "." and ".."
+  EXPECT_TRUE(Listed(*folder, "").empty());
+}
+
+TEST(PosixFolder, AFolderThatCannotBeOpenedSaysWhy) {
+  TempFolder dir;
+  dir.Write("file");
+  struct Case {
+    Text path;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {dir / "missing", "No such file or directory"},
+      {dir / "file", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    OpResult error;
+    EXPECT_FALSE(SystemFileSystem().OpenFolder(c.path, error)) << c.path;
+    EXPECT_EQ(error.message, c.message) << c.path;
+  }
+}
+
+TEST(PosixFileSystem, IdentityIsTheSameForEverySpellingOfAFolder) {
+  TempFolder dir;
+  dir.MakeFolder("tools");
+  dir.MakeFolder("Tools");
+  ASSERT_EQ(symlink((dir / "tools").c_str(), (dir / "link").c_str()), 0);
+  FileSystem& fs = SystemFileSystem();
+  const auto tools = fs.IdentityOf(dir / "tools");
+  ASSERT_TRUE(tools);
+  for (const Text& spelling : {dir / "tools/", dir / "tools/.", dir / "tools//", dir / "link",
+                               dir / "Tools/../tools"}) {
+    EXPECT_EQ(fs.IdentityOf(spelling), tools) << spelling;
+  }
+  EXPECT_NE(fs.IdentityOf(dir / "Tools"), tools);
+  EXPECT_FALSE(fs.IdentityOf(dir / "missing"));
 }
 
 TEST(PosixFolder, DirectoryTestOnPaths) {
@@ -100,7 +150,7 @@ TEST(PosixFolder, MoveNeverReplaces) {
   dir.MakeFolder("txt");
   dir.Write("txt/a.txt", "old");
   dir.Write("a.txt", "new");
-  auto folder = SystemFileSystem().OpenFolder(dir.path());
+  auto folder = Open(dir.path());
 
   const OpResult result = folder->Move("a.txt", "txt/a.txt");
 
@@ -110,65 +160,148 @@ TEST(PosixFolder, MoveNeverReplaces) {
   EXPECT_EQ(dir.Read("txt/a.txt"), "old");
 }
 
-// Stand-ins for file systems that refuse parts of the move; each counts what
-// was asked of it so the test sees which way the move took.
+// Stand-ins for file systems that refuse parts of the move; each records what
+// was asked of it so the test sees which way the move took, and lets another
+// program act right after one of the calls.
 struct Refusing {
   static inline int renameError = 0;
   static inline int linkError = 0;
   static inline int unlinkError = 0;
   static inline std::vector<std::string> calls;
+  static inline std::string interfereAfter;  // the call after which `interfere` runs, once
+  static inline std::function<void()> interfere;
 
+  static void Called(const std::string& call) {
+    const int error = errno;  // the call's own, for the move to read
+    calls.push_back(call);
+    if (call == interfereAfter && interfere) std::exchange(interfere, nullptr)();
+    errno = error;
+  }
   static int RenameNoReplace(int fd, const char* from, const char* to) {
-    calls.push_back("renameat2");
-    if (renameError != 0) return errno = renameError, -1;
-    return SystemMoveCalls().renameNoReplace(fd, from, to);
+    const int result = renameError != 0 ? (errno = renameError, -1)
+                                        : SystemMoveCalls().renameNoReplace(fd, from, to);
+    Called("renameat2");
+    return result;
   }
   static int Link(int fd, const char* from, const char* to) {
-    calls.push_back("link");
-    if (linkError != 0) return errno = linkError, -1;
-    return SystemMoveCalls().link(fd, from, to);
+    const int result =
+        linkError != 0 ? (errno = linkError, -1) : SystemMoveCalls().link(fd, from, to);
+    Called("link");
+    return result;
   }
   static int Unlink(int fd, const char* path) {
-    calls.push_back(std::string("unlink ") + path);
-    if (unlinkError != 0 && std::string(path) == "a.txt") return errno = unlinkError, -1;
-    return SystemMoveCalls().unlink(fd, path);
+    const int result = unlinkError != 0 && std::string(path) == "a.txt"
+                           ? (errno = unlinkError, -1)
+                           : SystemMoveCalls().unlink(fd, path);
+    Called(std::string("unlink ") + path);
+    return result;
   }
-  static int Exists(int fd, const char* path) {
-    calls.push_back("exists");
-    return SystemMoveCalls().exists(fd, path);
+  static int Stat(int fd, const char* path, struct stat* info) {
+    const int result = SystemMoveCalls().status(fd, path, info);
+    Called(std::string("status ") + path);
+    return result;
   }
   static int Rename(int fd, const char* from, const char* to) {
-    calls.push_back("rename");
-    return SystemMoveCalls().rename(fd, from, to);
+    const int result = SystemMoveCalls().rename(fd, from, to);
+    Called("rename");
+    return result;
   }
 };
 
+// Every file below the folder with its content, as path=content.
+std::vector<std::string> Files(const TempFolder& dir) {
+  std::vector<std::string> files;
+  for (const std::string& path : dir.Tree()) {
+    if (path.back() != '/') files.push_back(path + "=" + dir.Read(path));
+  }
+  return files;
+}
+
 TEST(MoveNoReplace, FallsBackWhenTheFileSystemRefusesTheFlagOrHardLinks) {
+  // What another program does right after one of the move's calls.
+  struct Interference {
+    std::string after;  // the call, as Refusing records it
+    std::function<void(const TempFolder&)> act;
+  };
+  // Another program finishing a download: a new file renamed onto `name`.
+  const auto finishDownload = [](const char* after, const char* name) {
+    return Interference{
+        after, [name](const TempFolder& dir) {
+          dir.Write("download.part", "theirs");
+          ASSERT_EQ(std::rename((dir / "download.part").c_str(), (dir / name).c_str()), 0);
+        }};
+  };
+  const auto renameAway = [](const char* from, const char* to) {
+    return Interference{"link", [from, to](const TempFolder& dir) {
+                          ASSERT_EQ(std::rename((dir / from).c_str(), (dir / to).c_str()), 0);
+                        }};
+  };
+  const Interference none;
+  const Interference newFileAfterLink = {
+      "link", [](const TempFolder& dir) { dir.Write("sub/a.txt", "theirs"); }};
+  const Interference ontoOldName = finishDownload("link", "a.txt");
+  const Interference ontoNewName = finishDownload("link", "sub/a.txt");
+  const Interference ontoNewNameAfterUnlink = finishDownload("unlink a.txt", "sub/a.txt");
+  const Interference fileAway = renameAway("a.txt", "elsewhere.txt");
+  const Interference subfolderAway = renameAway("sub", "old-sub");
+
+  const std::vector<std::string> linked = {"renameat2", "status a.txt", "link", "status sub/a.txt",
+                                           "status a.txt"};
+  const auto then = [&linked](std::vector<std::string> more) {
+    std::vector<std::string> calls = linked;
+    calls.insert(calls.end(), more.begin(), more.end());
+    return calls;
+  };
   struct Case {
     const char* what;
     int renameError, linkError, unlinkError;
-    bool targetTaken;
+    bool targetTaken;  // sub/a.txt holds "old" before the move
+    const Interference& interference;
     Status status;
+    std::string message;
     std::vector<std::string> calls;
-    std::string left, right;  // contents of a.txt and sub/a.txt afterwards
+    std::vector<std::string> files;  // afterwards, as path=content
   };
   const std::vector<Case> cases = {
-      {"atomic rename", 0, 0, 0, false, Status::Ok, {"renameat2"}, "<missing>", "new"},
-      {"no flag: link and unlink", EINVAL, 0, 0, false, Status::Ok,
-       {"renameat2", "link", "unlink a.txt"}, "<missing>", "new"},
-      {"no flag, name taken", EINVAL, 0, 0, true, Status::AlreadyExists,
-       {"renameat2", "link"}, "new", "old"},
-      {"no flag, unlink refused: link undone", EINVAL, 0, EACCES, false, Status::AccessDenied,
-       {"renameat2", "link", "unlink a.txt", "unlink sub/a.txt"}, "new", "<missing>"},
-      {"no hard links: check and rename", ENOSYS, EPERM, 0, false, Status::Ok,
-       {"renameat2", "link", "exists", "rename"}, "<missing>", "new"},
-      {"no hard links, name taken", ENOSYS, EPERM, 0, true, Status::AlreadyExists,
-       {"renameat2", "link", "exists"}, "new", "old"},
-      {"other errors are final", EXDEV, 0, 0, false, Status::CrossDevice, {"renameat2"}, "new",
-       "<missing>"},
+      {"atomic rename", 0, 0, 0, false, none, Status::Ok, "", {"renameat2"}, {"sub/a.txt=new"}},
+      {"no flag: link and unlink", EINVAL, 0, 0, false, none, Status::Ok, "",
+       then({"unlink a.txt"}), {"sub/a.txt=new"}},
+      {"no flag, name taken", EINVAL, 0, 0, true, none, Status::AlreadyExists, "File exists",
+       {"renameat2", "status a.txt", "link"}, {"a.txt=new", "sub/a.txt=old"}},
+      {"no flag, unlink refused: link undone", EINVAL, 0, EACCES, false, none,
+       Status::AccessDenied, "Permission denied",
+       then({"unlink a.txt", "status sub/a.txt", "unlink sub/a.txt"}), {"a.txt=new"}},
+      {"no flag, a new file renamed onto the old name after the link: both kept", EINVAL, 0, 0,
+       false, ontoOldName, Status::Other, kReplacedDuringMove, linked,
+       {"a.txt=theirs", "sub/a.txt=new"}},
+      {"no flag, a new file renamed onto the new name after the link: both kept", EINVAL, 0, 0,
+       false, ontoNewName, Status::AlreadyExists, "File exists", linked,
+       {"a.txt=new", "sub/a.txt=theirs"}},
+      {"no flag, the file renamed away after the link: the link taken back", EINVAL, 0, 0, false,
+       fileAway, Status::NotFound, "No such file or directory",
+       then({"status sub/a.txt", "unlink sub/a.txt"}), {"elsewhere.txt=new"}},
+      // The link count shows the second name that can no longer be looked up.
+      {"no flag, the subfolder renamed away after the link: moved with it", EINVAL, 0, 0, false,
+       subfolderAway, Status::Ok, "", then({"unlink a.txt"}), {"old-sub/a.txt=new"}},
+      {"no flag, unlink refused, a new file renamed onto the new name: it stays", EINVAL, 0,
+       EACCES, false, ontoNewNameAfterUnlink, Status::AccessDenied, "Permission denied",
+       then({"unlink a.txt", "status sub/a.txt"}), {"a.txt=new", "sub/a.txt=theirs"}},
+      {"no hard links: check and rename", ENOSYS, EPERM, 0, false, none, Status::Ok, "",
+       {"renameat2", "status a.txt", "link", "status sub/a.txt", "rename"},
+       {"sub/a.txt=new"}},
+      {"no hard links, name taken", ENOSYS, EPERM, 0, true, none, Status::AlreadyExists,
+       "File exists", {"renameat2", "status a.txt", "link", "status sub/a.txt"},
+       {"a.txt=new", "sub/a.txt=old"}},
+      // The check comes after the refused link, right before the rename.
+      {"no hard links, a file created under the new name meanwhile", ENOSYS, EPERM, 0, false,
+       newFileAfterLink, Status::AlreadyExists, "File exists",
+       {"renameat2", "status a.txt", "link", "status sub/a.txt"},
+       {"a.txt=new", "sub/a.txt=theirs"}},
+      {"other errors are final", EXDEV, 0, 0, false, none, Status::CrossDevice,
+       "Invalid cross-device link", {"renameat2"}, {"a.txt=new"}},
   };
   const MoveCalls refusing = {Refusing::RenameNoReplace, Refusing::Link, Refusing::Unlink,
-                              Refusing::Exists, Refusing::Rename};
+                              Refusing::Stat, Refusing::Rename};
   for (const Case& c : cases) {
     TempFolder dir;
     dir.MakeFolder("sub");
@@ -178,16 +311,19 @@ TEST(MoveNoReplace, FallsBackWhenTheFileSystemRefusesTheFlagOrHardLinks) {
     Refusing::linkError = c.linkError;
     Refusing::unlinkError = c.unlinkError;
     Refusing::calls.clear();
+    Refusing::interfereAfter = c.interference.after;
+    Refusing::interfere = nullptr;
+    if (c.interference.act) Refusing::interfere = [&] { c.interference.act(dir); };
     const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
 
     const OpResult result = MoveNoReplace(refusing, fd, "a.txt", "sub/a.txt");
     close(fd);
 
     EXPECT_EQ(result.status, c.status) << c.what;
-    EXPECT_EQ(result.ok(), result.message.empty()) << c.what;
+    EXPECT_EQ(result.message, c.message) << c.what;
     EXPECT_EQ(Refusing::calls, c.calls) << c.what;
-    EXPECT_EQ(dir.Read("a.txt"), c.left) << c.what;
-    EXPECT_EQ(dir.Read("sub/a.txt"), c.right) << c.what;
+    EXPECT_FALSE(Refusing::interfere) << c.what << ": the other program never got its turn";
+    EXPECT_EQ(Files(dir), c.files) << c.what;
   }
 }
 

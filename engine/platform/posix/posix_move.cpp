@@ -17,10 +17,8 @@ int SysRenameNoReplace(int fd, const char* from, const char* to) {
 }
 int SysLink(int fd, const char* from, const char* to) { return linkat(fd, from, fd, to, 0); }
 int SysUnlink(int fd, const char* path) { return unlinkat(fd, path, 0); }
-int SysExists(int fd, const char* path) {
-  struct stat st;
-  if (fstatat(fd, path, &st, AT_SYMLINK_NOFOLLOW) == 0) return 1;
-  return errno == ENOENT ? 0 : -1;
+int SysStatus(int fd, const char* path, struct stat* info) {
+  return fstatat(fd, path, info, AT_SYMLINK_NOFOLLOW);
 }
 int SysRename(int fd, const char* from, const char* to) { return renameat(fd, from, fd, to); }
 
@@ -28,15 +26,79 @@ int SysRename(int fd, const char* from, const char* to) { return renameat(fd, fr
 bool FlagRefused(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 // The file system has no hard links (vfat, exfat and some network shares), or
-// refuses this one.
+// refuses this one (fs.protected_hardlinks for another user's file, a folder).
 bool LinksRefused(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Takes away the name `path` only while it still names `linked`: a file that
+// another program renamed onto it meanwhile is theirs and stays.
+void RemoveNameIfStill(const MoveCalls& calls, int fd, const char* path,
+                       const struct stat& linked) {
+  struct stat now {};
+  if (calls.status(fd, path, &now) == 0 && SameFile(now, linked)) calls.unlink(fd, path);
+}
+
+// The second half of the move by hard link: the file now has both names, and
+// the old one goes. Other programs may rename files onto either name at any
+// time (a browser finishing "x.part" -> "x"), so a name is only taken away
+// right after a status call showed the other name to hold the same file;
+// whatever else is found, both names stay. `source` is the file the old name
+// held before the link.
+OpResult RemoveOldName(const MoveCalls& calls, int fd, const char* from, const char* to,
+                       const struct stat& source) {
+  struct stat target {};
+  struct stat current {};
+  const bool targetSeen = calls.status(fd, to, &target) == 0;
+  const int targetError = errno;
+  if (calls.status(fd, from, &current) != 0) {
+    // Another program renamed or deleted the file after the link: our new name
+    // goes too, rather than keep the file here as well or bring it back.
+    const int error = errno;
+    if (targetSeen && SameFile(target, source)) RemoveNameIfStill(calls, fd, to, target);
+    return ResultFromErrno(error);
+  }
+  // When the new name cannot be looked up any more (its folder was renamed
+  // away right after the link), a link count higher than before the link
+  // still shows that the file has a second name, so removing the old one
+  // cannot lose it.
+  const bool sameFile = targetSeen
+                            ? SameFile(current, target)
+                            : SameFile(current, source) && current.st_nlink > source.st_nlink;
+  if (sameFile) {
+    if (calls.unlink(fd, from) == 0) return {};
+    // Leave the file where it was rather than under two names.
+    const int error = errno;
+    if (targetSeen) RemoveNameIfStill(calls, fd, to, target);
+    return ResultFromErrno(error);
+  }
+  if (!targetSeen) return ResultFromErrno(targetError);
+  // The old name still holds our file, so another program's file took the new
+  // name from our link.
+  if (SameFile(current, source)) return ResultFromErrno(EEXIST);
+  return {Status::Other, kReplacedDuringMove};
+}
+
+// Without hard links only a plain rename is left, which replaces. The check
+// that the name is free comes straight before it, so that the moment in which
+// a file created there by another program would be replaced is as short as
+// two system calls in a row.
+OpResult CheckAndRename(const MoveCalls& calls, int fd, const char* from, const char* to) {
+  struct stat existing {};
+  if (calls.status(fd, to, &existing) == 0) return ResultFromErrno(EEXIST);
+  if (errno != ENOENT) return ResultFromErrno(errno);
+  if (calls.rename(fd, from, to) == 0) return {};
+  return ResultFromErrno(errno);
 }
 
 }  // namespace
 
 const MoveCalls& SystemMoveCalls() {
-  static const MoveCalls calls = {SysRenameNoReplace, SysLink, SysUnlink, SysExists, SysRename};
+  static const MoveCalls calls = {SysRenameNoReplace, SysLink, SysUnlink, SysStatus, SysRename};
   return calls;
 }
 
@@ -44,17 +106,28 @@ OpResult ResultFromErrno(int error) {
   Status status = Status::Other;
   switch (error) {
     case EEXIST:
-    case ENOTEMPTY: status = Status::AlreadyExists; break;
+    case ENOTEMPTY:
+      status = Status::AlreadyExists;
+      break;
     case ENOENT:
-    case ENOTDIR: status = Status::NotFound; break;
-    case EXDEV: status = Status::CrossDevice; break;
+    case ENOTDIR:
+      status = Status::NotFound;
+      break;
+    case EXDEV:
+      status = Status::CrossDevice;
+      break;
     case EACCES:
     case EPERM:
-    case EROFS: status = Status::AccessDenied; break;
+    case EROFS:
+      status = Status::AccessDenied;
+      break;
     case EINVAL:
     case ENOSYS:
-    case EOPNOTSUPP: status = Status::Unsupported; break;
-    default: break;
+    case EOPNOTSUPP:
+      status = Status::Unsupported;
+      break;
+    default:
+      break;
   }
   return {status, std::strerror(error)};
 }
@@ -64,20 +137,12 @@ OpResult MoveNoReplace(const MoveCalls& calls, int fd, const char* from, const c
   int error = errno;
   if (!FlagRefused(error)) return ResultFromErrno(error);
 
-  if (calls.link(fd, from, to) == 0) {
-    if (calls.unlink(fd, from) == 0) return {};
-    error = errno;
-    // Leave the file where it was rather than under two names.
-    calls.unlink(fd, to);
-    return ResultFromErrno(error);
-  }
+  struct stat source {};
+  if (calls.status(fd, from, &source) != 0) return ResultFromErrno(errno);
+  if (calls.link(fd, from, to) == 0) return RemoveOldName(calls, fd, from, to, source);
   error = errno;
   if (!LinksRefused(error)) return ResultFromErrno(error);
-
-  const int exists = calls.exists(fd, to);
-  if (exists != 0) return ResultFromErrno(exists > 0 ? EEXIST : errno);
-  if (calls.rename(fd, from, to) == 0) return {};
-  return ResultFromErrno(errno);
+  return CheckAndRename(calls, fd, from, to);
 }
 
 }  // namespace qarn
