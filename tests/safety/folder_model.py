@@ -6,6 +6,11 @@ The model walks the listing in the order the file system gives it, and keeps
 track of what the run changes (entries moved, subfolders made), so that a
 link whose target moved away, or a key whose subfolder an earlier file
 created, is judged as the run meets it.
+
+Names are compared as the file system compares them (fs_traits): on exFAT
+the keys "txt" and "TXT" lead to one subfolder, and a file "A.txt" finds its
+name taken by "a.txt". A subfolder whose name the file system refuses is not
+made, and the line gives the reason it refused.
 """
 
 import errno
@@ -55,25 +60,41 @@ def read_folder(folder):
     return entries, contents
 
 
+class ExactNames:
+    """A file system where a name is its bytes and every name can be made."""
+
+    case_insensitive = False
+
+    @staticmethod
+    def find(names, name):
+        return name if name in names else None
+
+    @staticmethod
+    def folder_refusal(name):
+        return None
+
+
 class Run:
-    def __init__(self, folder, folder_arg, switch, mask, age, date_keys):
+    def __init__(self, folder, folder_arg, switch, mask, age, date_keys, traits=ExactNames):
         self.folder = folder
         self.prefix = folder_arg + b"/"
         self.switch = switch
         self.mask = mask
         self.age = age
         self.date_keys = date_keys
+        self.traits = traits
         self.entries, self.contents = read_folder(folder)
         self.listing = os.listdir(folder)  # the order readdir gives
 
     def resolve(self, name, depth=0):
         """What a name of the top level leads to now, links followed:
         ("dir", folder name or None), ("file", mtime), ("missing",) or ("loop",)."""
-        entry = self.entries.get(name)
-        if entry is None:
+        stored = self.traits.find(self.entries, name)
+        if stored is None:
             return ("missing",)
+        entry = self.entries[stored]
         if entry.kind == "dir":
-            return ("dir", name)
+            return ("dir", stored)
         if entry.kind == "file":
             return ("file", entry.mtime)
         if depth >= MAX_LINK_DEPTH:
@@ -139,7 +160,10 @@ class Run:
         if key in (b"", b"."):
             return strerror(errno.EEXIST)  # the target is the file itself
         into = self.resolve(key)
-        if into[0] == "missing" and key not in self.entries:
+        if into[0] == "missing" and self.traits.find(self.entries, key) is None:
+            refusal = self.traits.folder_refusal(key)
+            if refusal is not None:
+                return strerror(refusal)  # the move finds no folder, making one fails
             self.entries[key] = Entry("dir")
             self.contents[key] = set()
             expected.created.add(key)
@@ -153,7 +177,7 @@ class Run:
         subfolder = into[1]
         if subfolder is None:
             raise AssertionError("a key leads out of the folder: the plan should prevent it")
-        if name in self.contents[subfolder]:
+        if self.traits.find(self.contents[subfolder], name) is not None:
             return strerror(errno.EEXIST)
         self.contents[subfolder].add(name)
         del self.entries[name]

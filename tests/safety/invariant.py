@@ -13,6 +13,12 @@ folder holds:
 
     invariant.py --qarn build/dev/bin/qarn --seeds 0:100 [--jobs 2]
     invariant.py --qarn build/dev/bin/qarn --minutes 10        # a soak run
+    invariant.py --qarn build/dev/bin/qarn --seeds 0:40 --base /mnt/usb/tmp \
+        --times 315705600:4354646400 --identity content       # on an exFAT stick
+
+The random folders hold only what the file system under them stores, and the
+model compares names as it does (fs_traits). The last line counts the files
+lost: entries found nowhere after a run.
 """
 
 import argparse
@@ -29,6 +35,7 @@ import tempfile
 import time
 
 from folder_model import Expected, Run, now_ms
+from fs_traits import Traits
 from qarn_oracle import DateKeys, snapshot, strerror, walk
 from random_folder import Plan, build
 
@@ -47,7 +54,9 @@ def available_locales():
     return found
 
 
-def test_bases():
+def test_bases(chosen=None):
+    if chosen:
+        return [os.fsencode(base) for base in chosen]
     bases = [tempfile.gettempdir().encode()]
     if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
         bases.append(b"/dev/shm")  # tmpfs beside the disk: other times, other order
@@ -69,8 +78,15 @@ def folder_argument(plan, root, folder):
     return folder, None
 
 
+def by_content(tree):
+    """A walk's record without inode numbers, for file systems that may number
+    an entry anew while it stays (exfat-fuse, once the kernel forgets it)."""
+    return {rel: (dev, None, description) for rel, (dev, ino, description) in tree.items()}
+
+
 def compare_trees(before, after, expected):
-    """The tree after the run against the one before with the model's moves."""
+    """The tree after the run against the one before with the model's moves;
+    returns the problems and the number of entries found nowhere."""
     problems = []
     predicted = {}
     for rel, identity in before.items():
@@ -88,27 +104,46 @@ def compare_trees(before, after, expected):
         elif predicted[rel] != after[rel]:
             problems.append(f"changed: {rel!r} {predicted[rel]} -> {after[rel]}")
     # Stated on its own, whatever the model says: one place for each entry.
-    places = collections.Counter((dev, ino) for dev, ino, _ in after.values())
+    # Without inode numbers a folder is known by its path alone, above.
+    def identity(dev, ino, description):
+        return (dev, ino) if ino is not None else (dev, description)
+
+    places = collections.Counter(identity(*entry) for entry in after.values())
+    lost = 0
     for dev, ino, description in before.values():
-        if places[(dev, ino)] != 1:
-            problems.append(f"inode {ino} found {places[(dev, ino)]} times")
-    return problems
+        if ino is None and stat.S_ISDIR(description[0]):
+            continue
+        found = places[identity(dev, ino, description)]
+        lost += found == 0
+        if found != 1:
+            problems.append(f"{'inode ' + str(ino) if ino is not None else description} "
+                            f"found {found} times")
+    return problems, lost
 
 
-def one_run(qarn, plan, root, mask, date_keys, stats):
+def one_run(qarn, plan, root, mask, date_keys, traits, options, stats):
     folder = os.path.join(root, b"folder")
     outside = os.path.join(root, b"outside")
     folder_arg, cwd = folder_argument(plan, root, folder)
-    outside_before = snapshot(outside)
+
+    def record(tree):
+        return by_content(tree) if options["identity"] == "content" else tree
+
+    def record_outside():
+        if options["identity"] == "content":
+            return {rel: values[1:] for rel, values in snapshot(outside).items()}
+        return snapshot(outside)
+
+    outside_before = record_outside()
     root_before = sorted(os.listdir(root))
-    before = walk(folder)
+    before = record(walk(folder))
 
     if mask == b"":
         # An empty argument is dropped, which leaves three: nothing is touched.
         expected = Expected()
         expected.out, expected.exit_code = b"Error, Not enough parameters\n", 2
     else:
-        model = Run(folder, folder_arg, plan.switch, mask, plan.age, date_keys)
+        model = Run(folder, folder_arg, plan.switch, mask, plan.age, date_keys, traits)
         expected = model.predict(now_ms())
 
     args = [qarn, folder_arg, mask, plan.switch.encode(), str(plan.age).encode()]
@@ -122,10 +157,12 @@ def one_run(qarn, plan, root, mask, date_keys, stats):
     if result.returncode != expected.exit_code:
         problems.append(f"exit code {result.returncode}, expected {expected.exit_code}")
 
-    problems += compare_trees(before, walk(folder), expected)
-    if snapshot(outside) != outside_before or sorted(os.listdir(root)) != root_before:
+    tree_problems, lost = compare_trees(before, record(walk(folder)), expected)
+    problems += tree_problems
+    if record_outside() != outside_before or sorted(os.listdir(root)) != root_before:
         problems.append("something outside the folder changed")
 
+    stats["files lost"] += lost
     stats["exit " + str(result.returncode)] += 1
     stats["lines moved"] += result.stdout.count(b" moved to: ") - result.stdout.count(
         b" not moved to: ")
@@ -136,18 +173,20 @@ def one_run(qarn, plan, root, mask, date_keys, stats):
 
 
 def run_seed(args):
-    seed, qarn, locales = args
+    seed, qarn, locales, options = args
     stats = collections.Counter()
-    bases = test_bases()
-    plan = Plan(seed, bases[seed % len(bases)], locales)
+    bases = test_bases(options["bases"])
+    plan = Plan(seed, bases[seed % len(bases)], locales, options["times"])
     date_keys = DateKeys(plan.zone, plan.lc_time)
     root = tempfile.mkdtemp(prefix=b"quarrin-invariant-", dir=plan.base)
+    traits = None
     problems = []
     try:
-        mask = build(plan, root, date_keys)
+        traits = Traits(plan.base)
+        mask = build(plan, root, date_keys, traits)
         stats["entries"] += len(os.listdir(os.path.join(root, b"folder")))
         for _ in range(2 if plan.second_run else 1):
-            problems = one_run(qarn, plan, root, mask, date_keys, stats)
+            problems = one_run(qarn, plan, root, mask, date_keys, traits, options, stats)
             stats["runs"] += 1
             if problems:
                 break
@@ -155,11 +194,24 @@ def run_seed(args):
         problems.append(f"{type(error).__name__}: {error}")
     finally:
         shutil.rmtree(root, ignore_errors=True)
+        if traits is not None:
+            traits.close()
     if problems:
         header = (f"seed {seed}: qarn FOLDER {plan.switch} age {plan.age}, TZ={plan.zone} "
                   f"LC_TIME={plan.lc_time}, folder given {plan.folder_form}, base {plan.base!r}")
         return seed, [header] + problems, stats
     return seed, [], stats
+
+
+def again_command(arguments, seed):
+    command = [sys.argv[0], "--qarn", arguments.qarn, "--seeds", f"{seed}:{seed + 1}"]
+    for base in arguments.base or []:
+        command += ["--base", base]
+    if arguments.times:
+        command += ["--times", arguments.times]
+    if arguments.identity != "inode":
+        command += ["--identity", arguments.identity]
+    return command
 
 
 def seeds_to_run(arguments):
@@ -176,9 +228,21 @@ def main():
     parser.add_argument("--minutes", type=float, help="run seeds until this time is up")
     parser.add_argument("--first-seed", type=int, default=0)
     parser.add_argument("--jobs", type=int, default=1)
+    parser.add_argument("--base", action="append",
+                        help="make the folders here (repeatable); default the temporary "
+                             "folder and /dev/shm")
+    parser.add_argument("--times", help="FIRST:LAST, the file times the file system keeps "
+                                        "(seconds since 1970)")
+    parser.add_argument("--identity", choices=["inode", "content"], default="inode",
+                        help="tell entries apart by inode number or by kind and content")
     arguments = parser.parse_args()
     if not arguments.seeds and not arguments.minutes:
         parser.error("give --seeds or --minutes")
+    options = {
+        "bases": arguments.base,
+        "times": tuple(int(x) for x in arguments.times.split(":")) if arguments.times else None,
+        "identity": arguments.identity,
+    }
 
     qarn = os.path.abspath(arguments.qarn).encode()
     locales = available_locales()
@@ -191,7 +255,8 @@ def main():
     # Batches rather than one endless stream: the pool would read all of it at once.
     with multiprocessing.Pool(arguments.jobs) as pool:
         while deadline is None or time.monotonic() < deadline:
-            batch = [(seed, qarn, locales) for _, seed in zip(range(4 * arguments.jobs), seeds)]
+            batch = [(seed, qarn, locales, options)
+                     for _, seed in zip(range(4 * arguments.jobs), seeds)]
             if not batch:
                 break
             for seed, problems, stats in pool.imap_unordered(run_seed, batch):
@@ -200,12 +265,14 @@ def main():
                 if problems:
                     failed.append(seed)
                     print("\n".join(problems), file=sys.stderr)
-                    print(f"  again: {sys.argv[0]} --qarn {arguments.qarn} "
-                          f"--seeds {seed}:{seed + 1}", file=sys.stderr)
+                    print(f"  again: {' '.join(again_command(arguments, seed))}",
+                          file=sys.stderr)
 
     elapsed = time.monotonic() - started
-    figures = ", ".join(f"{k} {v}" for k, v in sorted(totals.items()) if k != "seeds")
+    figures = ", ".join(f"{k} {v}" for k, v in sorted(totals.items())
+                        if k not in ("seeds", "files lost"))
     print(f"invariant: {totals['seeds']} seeds in {elapsed:.1f} s ({figures}); "
+          f"files lost {totals['files lost']}; "
           f"{len(failed)} failed{': ' + str(sorted(failed)) if failed else ''}")
     return 1 if failed else 0
 

@@ -3,6 +3,10 @@ line breaks, start with "-", fill all 255 bytes or equal another file's key;
 subfolders; links to files, to folders, dangling and looping; FIFOs and
 sockets. Beside the folder lies an "outside" tree that links point into and
 that a run must never change.
+
+Only what the file system stores is made (fs_traits): a name it refuses is
+passed over for another, kinds of entry it lacks are left out, and times stay
+within the range the caller gives (exFAT keeps none before 1980).
 """
 
 import os
@@ -10,6 +14,7 @@ import random
 import stat
 import time
 
+from fs_traits import NameRefused, create
 from qarn_oracle import (CREATION_SWITCHES, DATE_SWITCHES, SWITCHES, even_second,
                          extension_key, first_character_key)
 
@@ -57,19 +62,31 @@ def valid_name(name, taken):
             and len(name) <= 255 and name not in taken)
 
 
-def random_mtime(rng, now):
+def other_case(text):
+    """The same characters in the other letter case, or None when nothing changes."""
+    swapped = text.decode("utf-8", "surrogateescape").swapcase().encode(
+        "utf-8", "surrogateescape")
+    return swapped if swapped != text else None
+
+
+def random_mtime(rng, now, times=None):
     """Whole days plus half a day away from now, so that no age limit falls
-    within minutes of a file's age; a few fixed awkward moments besides."""
+    within minutes of a file's age; a few fixed awkward moments besides.
+    `times` (first, last) is the range the file system keeps."""
     if rng.random() < 0.1:
-        return rng.choice([0, -1, 1, 315532799, 315532800, 4354819200])
-    days = rng.choice([rng.randint(-3, 40), rng.randint(-30000, 30000)])
-    return int(now) - days * 86400 - 43200 - rng.randint(0, 3600)
+        seconds = rng.choice([0, -1, 1, 315532799, 315532800, 4354819200])
+    else:
+        days = rng.choice([rng.randint(-3, 40), rng.randint(-30000, 30000)])
+        seconds = int(now) - days * 86400 - 43200 - rng.randint(0, 3600)
+    if times is not None:
+        seconds = min(max(seconds, times[0]), times[1])
+    return seconds
 
 
 class Plan:
     """What a seed makes: the run's parameters and the folder's entries."""
 
-    def __init__(self, seed, base, available_locales):
+    def __init__(self, seed, base, available_locales, times=None):
         rng = random.Random(seed)
         self.rng = rng
         self.seed = seed
@@ -80,11 +97,13 @@ class Plan:
         self.folder_form = rng.choice(["absolute", "trailing", "relative"])
         self.second_run = rng.random() < 0.25
         self.base = base
+        self.times = times
         self.mask = None  # chosen once the names are known
 
 
-def build(plan, root, date_keys):
-    """Makes root/folder and root/outside; returns the mask to run with."""
+def build(plan, root, date_keys, traits):
+    """Makes root/folder and root/outside on the file system `traits` probed;
+    returns the mask to run with."""
     rng = plan.rng
     now = time.time()
     folder = os.path.join(root, b"folder")
@@ -92,28 +111,49 @@ def build(plan, root, date_keys):
     os.makedirs(os.path.join(outside, b"dir"))
     with open(os.path.join(outside, b"file"), "wb") as f:
         f.write(b"outside file")
-    os.utime(os.path.join(outside, b"file"), ns=(0, random_mtime(rng, now) * 10**9))
+    os.utime(os.path.join(outside, b"file"),
+             ns=(0, random_mtime(rng, now, plan.times) * 10**9))
     with open(os.path.join(outside, b"dir", b"inner"), "wb") as f:
         f.write(b"outside inner")
-    os.symlink(b"loop-b", os.path.join(outside, b"loop-a"))
-    os.symlink(b"loop-a", os.path.join(outside, b"loop-b"))
+    if traits.symlinks:
+        os.symlink(b"loop-b", os.path.join(outside, b"loop-a"))
+        os.symlink(b"loop-a", os.path.join(outside, b"loop-b"))
     os.mkdir(folder)
 
     taken = set()
     mtimes = {}
 
-    def fresh_name():
+    def make_named(name, make):
+        """Makes an entry under `name` unless the file system refuses it."""
+        if not valid_name(name, taken):
+            return False
+        try:
+            create(traits, make, os.path.join(folder, name))
+        except NameRefused:
+            return False
+        taken.add(name)
+        return True
+
+    def fresh_entry(make):
+        """A new name the file system stores, made with `make(path)`."""
         for _ in range(50):
             name = random_name(rng)
-            if valid_name(name, taken):
-                taken.add(name)
+            if make_named(name, make):
                 return name
         return None
 
+    def write_file(content):
+        def make(path):
+            with open(path, "xb") as f:
+                f.write(content(os.path.basename(path)))
+        return make
+
     def set_mtime(name, follow=False):
-        seconds = random_mtime(rng, now)
-        mtimes[name] = seconds
-        os.utime(os.path.join(folder, name), ns=(0, seconds * 10**9), follow_symlinks=follow)
+        path = os.path.join(folder, name)
+        os.utime(path, ns=(0, random_mtime(rng, now, plan.times) * 10**9),
+                 follow_symlinks=follow)
+        # As the file system keeps it (exfat-fuse keeps whole seconds).
+        mtimes[name] = os.lstat(path).st_mtime_ns // 10**9
 
     def key_of(name):
         if plan.switch == "-t":
@@ -127,66 +167,79 @@ def build(plan, root, date_keys):
     # Files, FIFOs and sockets.
     plain = []
     for _ in range(rng.randint(0, 12)):
-        name = fresh_name()
+        kind = rng.random()
+        last_byte = bytes([rng.randrange(256)])
+        if kind < 0.08 and traits.fifos:
+            make = os.mkfifo
+        elif 0.08 <= kind < 0.14 and traits.sockets:
+            make = lambda path: os.mknod(path, stat.S_IFSOCK | 0o600)  # noqa: E731
+        else:
+            make = write_file(lambda name, last=last_byte: b"content of " + name + last)
+        name = fresh_entry(make)
         if name is None:
             continue
-        path = os.path.join(folder, name)
-        kind = rng.random()
-        if kind < 0.08:
-            os.mkfifo(path)
-        elif kind < 0.14:
-            os.mknod(path, stat.S_IFSOCK | 0o600)
-        else:
-            with open(path, "wb") as f:
-                f.write(b"content of " + name + bytes([rng.randrange(256)]))
         set_mtime(name)
         plain.append(name)
 
-    # Entries named after another file's key, of every kind.
+    # Files whose key differs from another file's only in letter case: one
+    # subfolder where the file system ignores case (exFAT), two elsewhere.
+    if plan.switch in ("-t", "-a"):
+        for name in rng.sample(plain, min(len(plain), rng.randint(0, 2))):
+            twin = other_case(key_of(name))
+            if twin is None:
+                continue
+            stem = rng.choice(STEMS[:14])
+            twin_name = stem + b"." + twin if plan.switch == "-t" else twin + stem
+            if make_named(twin_name,
+                          write_file(lambda name: b"key in the other case: " + name)):
+                set_mtime(twin_name)
+                plain.append(twin_name)
+
+    # Entries named after another file's key, of every kind. Contents differ
+    # from file to file, so that a file is known by its content too.
+    kinds = ["file", "dir", "dir-with-clash"]
+    kinds += ["dangling", "loop"] if traits.symlinks else []
+    kinds += ["fifo"] if traits.fifos else []
     keys = [k for k in (key_of(n) for n in plain) if k is not None]
     for key in rng.sample(keys, min(len(keys), rng.randint(0, 3))):
-        if not valid_name(key, taken):
-            continue
-        taken.add(key)
+        kind = rng.choice(kinds)
         path = os.path.join(folder, key)
-        kind = rng.choice(["file", "dir", "dir-with-clash", "dangling", "loop", "fifo"])
         if kind == "file":
-            with open(path, "wb") as f:
-                f.write(b"a file named like a key")
-            set_mtime(key)
-            plain.append(key)
+            if make_named(key, write_file(lambda name: b"a file named like a key: " + name)):
+                set_mtime(key)
+                plain.append(key)
         elif kind == "fifo":
-            os.mkfifo(path)
-            set_mtime(key)
+            if make_named(key, os.mkfifo):
+                set_mtime(key)
         elif kind == "dangling":
-            os.symlink(os.path.join(outside, b"missing"), path)
+            make_named(key, lambda path: os.symlink(os.path.join(outside, b"missing"), path))
         elif kind == "loop":
-            os.symlink(key, path)
-        else:
-            os.mkdir(path)
-            if kind == "dir-with-clash":
-                # A name already taken in the subfolder: never replaced.
-                clashing = [n for n in plain if key_of(n) == key]
-                for name in clashing[:1]:
-                    with open(os.path.join(path, name), "wb") as f:
-                        f.write(b"ordered before")
+            make_named(key, lambda path: os.symlink(key, path))
+        elif make_named(key, os.mkdir) and kind == "dir-with-clash":
+            # A name already taken in the subfolder: never replaced.
+            # Or the name in the other letter case, taken only where case is ignored.
+            clashing = [n for n in plain if key_of(n) == key]
+            for name in clashing[:1]:
+                if rng.random() < 0.3:
+                    name = other_case(name) or name
+                try:
+                    create(traits, write_file(lambda name: b"ordered before: " + name),
+                           os.path.join(path, name))
+                except NameRefused:
+                    pass
 
     # Subfolders with something inside, which a run never enters.
     subfolders = []
     for _ in range(rng.randint(0, 2)):
-        name = fresh_name()
+        name = fresh_entry(os.mkdir)
         if name is None:
             continue
-        os.mkdir(os.path.join(folder, name))
         with open(os.path.join(folder, name, b"inside"), "wb") as f:
-            f.write(b"in a subfolder")
+            f.write(b"in the subfolder " + name)
         subfolders.append(name)
 
     # Links of every sort.
-    for _ in range(rng.randint(0, 5)):
-        name = fresh_name()
-        if name is None:
-            continue
+    for _ in range(rng.randint(0, 5) if traits.symlinks else 0):
         choices = ["outside-file", "outside-dir", "outside-file", "outside-dir"]
         if rng.random() < 0.3:
             choices += ["dangling", "loop", "self-loop"]  # these end date runs early
@@ -200,11 +253,14 @@ def build(plan, root, date_keys):
             "outside-dir": os.path.join(outside, b"dir"),
             "dangling": os.path.join(outside, b"missing"),
             "loop": os.path.join(outside, b"loop-a"),
-            "self-loop": name,
+            "self-loop": None,
             "inside-file": rng.choice(plain) if plain else b"",
             "inside-dir": rng.choice(subfolders) if subfolders else b"",
         }[kind]
-        os.symlink(target, os.path.join(folder, name))
+        name = fresh_entry(lambda path, target=target: os.symlink(
+            target if target is not None else os.path.basename(path), path))
+        if name is None:
+            continue
         set_mtime(name)
 
     # No key may name a link to a folder outside: files would leave through it.
@@ -212,19 +268,26 @@ def build(plan, root, date_keys):
     if plan.switch in DATE_SWITCHES - CREATION_SWITCHES:
         outside_seconds = os.stat(os.path.join(outside, b"file")).st_mtime_ns // 10**9
         keys_now.add(date_keys.key(plan.switch, even_second(outside_seconds)))
+    keys_now.discard(None)
     for name in taken:
         path = os.path.join(folder, name)
-        if name in keys_now and os.path.islink(path) and os.readlink(path) == os.path.join(
-                outside, b"dir"):
+        if traits.find(keys_now, name) is not None and os.path.islink(path) and os.readlink(
+                path) == os.path.join(outside, b"dir"):
             os.unlink(path)
             os.symlink(os.path.join(outside, b"missing"), path)
 
     # A key that names a link to a subfolder: files go through it into that folder.
-    if subfolders and keys and rng.random() < 0.2:
+    if subfolders and keys and rng.random() < 0.2 and traits.symlinks:
         key = rng.choice(keys)
-        if valid_name(key, taken):
-            taken.add(key)
-            os.symlink(rng.choice(subfolders), os.path.join(folder, key))
+        target = rng.choice(subfolders)
+        make_named(key, lambda path: os.symlink(target, path))
+
+    # The names read back as they were made, or the model would judge
+    # entries that are not there.
+    stored = set(os.listdir(folder))
+    if stored != taken:
+        raise RuntimeError(f"the file system keeps other names than made: "
+                           f"{sorted(stored ^ taken)!r}")
 
     names = sorted(taken)
     masks = list(MASKS)
