@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "order.h"
+#include "progress_lines.h"
 #include "text.h"
 
 namespace qarn {
 
-/// Where the console program writes.
-class ConsoleOutput : public ProgressSink {
+/// Where the console program writes: every line, a run's included.
+class ConsoleOutput : public LineSink {
  public:
   /// Writes everything still buffered on standard output.
   virtual void Flush() = 0;

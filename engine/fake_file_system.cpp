@@ -151,7 +151,77 @@ std::unique_ptr<Folder> FakeFileSystem::OpenFolder(const Text& path, OpResult& e
   return std::make_unique<FakeFolder>(*this);
 }
 
-bool FakeFileSystem::IsDirectory(const Text& path) { return path == folderPath_; }
+std::optional<Text> FakeFileSystem::Inside(const Text& path) const {
+  if (path == folderPath_) return Text();
+  const Text prefix = folderPath_ + kSeparator;
+  if (path.size() > prefix.size() && path.rfind(prefix, 0) == 0) {
+    return path.substr(prefix.size());
+  }
+  return std::nullopt;
+}
+
+bool FakeFileSystem::IsFolderAt(const Text& relativePath) const {
+  if (relativePath.empty()) return true;
+  auto it = entries_.find(relativePath);
+  return it != entries_.end() &&
+         (it->second.kind == Kind::Directory || it->second.kind == Kind::LinkToDirectory);
+}
+
+bool FakeFileSystem::IsDirectory(const Text& path) {
+  const std::optional<Text> inside = Inside(path);
+  if (!inside) return false;
+  // An entry whose attributes cannot be read counts as a directory.
+  auto it = entries_.find(*inside);
+  return IsFolderAt(*inside) || (it != entries_.end() && it->second.kind == Kind::Unreadable);
+}
+
+OpResult FakeFileSystem::ListFolder(const Text& path, ListScope scope, const EntryVisitor& visit) {
+  const std::optional<Text> inside = Inside(path);
+  if (!inside || !IsFolderAt(*inside)) {
+    return {Status::NotFound, QARN_T("No such file or directory")};
+  }
+  if (inside->empty() && !listResult_.ok()) return listResult_;
+  for (const auto& [relative, entry] : entries_) {
+    if (ParentOf(relative) != *inside) continue;
+    FolderEntry shown;
+    const std::size_t nameStart = inside->empty() ? 0 : inside->size() + 1;
+    shown.name = TextView(relative).substr(nameStart);
+    shown.isDirectory = IsFolderAt(relative);
+    shown.size = entry.content.size();
+    shown.modified = entry.modified;
+    if (scope == ListScope::FoldersOnly && !shown.isDirectory) continue;
+    if (!visit(shown)) break;
+  }
+  return {};
+}
+
+OpResult FakeFileSystem::MoveEntry(const Text& from, const Text& to) {
+  const std::optional<Text> source = Inside(from);
+  const std::optional<Text> target = Inside(to);
+  if (!source || !target || source->empty() || entries_.count(*source) == 0) {
+    return {Status::NotFound, QARN_T("No such file or directory")};
+  }
+  if (target->empty() || entries_.count(*target) != 0) {
+    return {Status::AlreadyExists, QARN_T("File exists")};
+  }
+  const Text below = *source + kSeparator;
+  if (target->rfind(below, 0) == 0) return {Status::Other, QARN_T("Invalid argument")};
+  if (!IsFolderAt(ParentOf(*target))) {
+    return {Status::NotFound, QARN_T("No such file or directory")};
+  }
+  // The entry moves with everything below it.
+  std::map<Text, Entry> moved;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->first == *source || it->first.rfind(below, 0) == 0) {
+      moved[*target + it->first.substr(source->size())] = it->second;
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  entries_.insert(moved.begin(), moved.end());
+  return {};
+}
 
 std::optional<FileIdentity> FakeFileSystem::IdentityOf(const Text& path) {
   if (path != folderPath_) return std::nullopt;

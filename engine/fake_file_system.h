@@ -9,6 +9,7 @@
 
 #include "file_system.h"
 #include "order.h"
+#include "progress_lines.h"
 
 namespace qarn {
 
@@ -23,7 +24,8 @@ class FakeFileSystem final : public FileSystem {
     Text content;  // identifies a file, so tests can tell files apart after moves
   };
 
-  /// The folder's path; OpenFolder and IsDirectory answer for it alone.
+  /// The folder's path. OpenFolder and IdentityOf answer for it alone;
+  /// IsDirectory, ListFolder and MoveEntry for it and the paths inside it.
   explicit FakeFileSystem(Text folderPath) : folderPath_(std::move(folderPath)) {}
 
   /// Adds an entry; top-level entries are listed in the order they were added.
@@ -45,9 +47,16 @@ class FakeFileSystem final : public FileSystem {
   std::unique_ptr<Folder> OpenFolder(const Text& path, OpResult& error) override;
   bool IsDirectory(const Text& path) override;
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
+  OpResult ListFolder(const Text& path, ListScope scope, const EntryVisitor& visit) override;
+  OpResult MoveEntry(const Text& from, const Text& to) override;
 
  private:
   friend class FakeFolder;
+  /// The relative path of a path inside the folder (empty for the folder
+  /// itself); nothing for a path outside it.
+  std::optional<Text> Inside(const Text& path) const;
+  bool IsFolderAt(const Text& relativePath) const;
+
   Text folderPath_;
   std::map<Text, Entry> entries_;
   std::vector<Text> order_;
@@ -69,7 +78,7 @@ class FakeClock final : public Clock {
 };
 
 /// Collects progress lines.
-class LineRecorder final : public ProgressSink {
+class LineRecorder final : public LineSink {
  public:
   std::vector<Text> lines;
   void Line(const Text& line) override { lines.push_back(line); }

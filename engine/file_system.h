@@ -1,8 +1,10 @@
-// What the ordering run needs of the platform's file system. Names below are
-// relative to one open folder, the folder being ordered.
+// What the ordering run needs of the platform's file system (names relative
+// to one open folder, the folder being ordered), and what the window's folder
+// views need besides (whole folders listed, entries moved by path).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,6 +79,32 @@ class Folder {
   virtual OpResult Move(TextView name, const Text& relativeTarget) = 0;
 };
 
+/// One entry of a folder as the window's folder views show it. The name is
+/// valid during the call it is handed to only.
+struct FolderEntry {
+  TextView name;
+  /// A directory, or a link to one. False when the entry cannot be looked
+  /// at (it went away after the listing, say).
+  bool isDirectory = false;
+  /// The file system keeps the entry compressed.
+  bool compressed = false;
+  /// Size in bytes and last-write time; of what a link leads to where the
+  /// platform follows links, of the link itself when its target is missing.
+  std::uint64_t size = 0;
+  UnixTime modified;
+};
+
+/// Which entries a folder listing hands on.
+enum class ListScope {
+  Everything,
+  /// Directories and links to them only; entries the listing itself tells to
+  /// be something else cost no status call.
+  FoldersOnly,
+};
+
+/// Takes one entry of a listing; returns false to end the listing there.
+using EntryVisitor = std::function<bool(const FolderEntry& entry)>;
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -92,6 +120,20 @@ class FileSystem {
   /// spellings of one folder can be told to be the same; nothing when the
   /// path cannot be opened.
   virtual std::optional<FileIdentity> IdentityOf(const Text& path) = 0;
+
+  // What the window's folder views do besides a run: show whole folders, and
+  // move or rename entries by dragging and editing. The real file systems
+  // allow these calls from several threads at once. Stand-ins that serve a
+  // run only may leave them: they then fail as Unsupported.
+
+  /// Hands each entry of the folder at `path` with its status to `visit`, in
+  /// the platform's order, "." and ".." left out, until `visit` returns
+  /// false. Fails when the folder cannot be read.
+  virtual OpResult ListFolder(const Text& path, ListScope scope, const EntryVisitor& visit);
+
+  /// Moves or renames the entry at `from` to the path `to`, both as given,
+  /// and fails rather than replace anything that exists at `to`.
+  virtual OpResult MoveEntry(const Text& from, const Text& to);
 };
 
 /// The clock and the time zone.

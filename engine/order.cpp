@@ -26,12 +26,6 @@ Text TrimKey(Text key) {
   return key.substr(begin, end - begin);
 }
 
-Text StartLine(const OrderRequest& request, Wording wording) {
-  const SortTypeInfo& info = Info(request.SortType);
-  return AsciiText(wording == Wording::Console ? info.consoleStart : info.windowStart) +
-         request.FilesMask + QARN_T("...");
-}
-
 bool PassesAgeTest(const OrderRequest& request, const EntryInfo& info, const EntryPath& path,
                    Clock& clock) {
   if (request.OlderThan == 0) return true;
@@ -84,7 +78,7 @@ OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
 }  // namespace
 
 RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const RunEnvironment& env) {
-  sink.Line(StartLine(request, env.wording));
+  sink.Started({request.SortType, request.FilesMask, env.wording});
 
   RunSummary summary;
   // A folder that cannot be read ends the run as an error: reporting an empty
@@ -101,7 +95,6 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   // Buffers reused from file to file.
   Text subfolder;
   Text target;
-  Text line;
   for (std::size_t index = 0; index < listing.size(); ++index) {
     sink.Progress(index, listing.size());
     const TextView name = listing[index];
@@ -119,18 +112,12 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
     const OpResult moved = MoveIntoSubfolder(*folder, name, subfolder, target);
 
     ++summary.tried;
-    line.assign(QARN_T("file: ")).append(name);
-    line.append(moved.ok() ? QARN_T(" moved to: ") : QARN_T(" not moved to: "));
-    line.append(folderPrefix).append(key).append(1, kSeparator);
-    if (!moved.ok()) {
-      ++summary.notMoved;
-      line.append(QARN_T(" (")).append(moved.message).append(QARN_T(")"));
-    }
-    sink.Line(line);
+    if (!moved.ok()) ++summary.notMoved;
+    sink.Tried({request.FolderPath, name, key, moved});
   }
   sink.Progress(listing.size(), listing.size());
 
-  sink.Line(QARN_T("Finished !"));
+  sink.Finished();
   return summary;
 }
 

@@ -19,11 +19,36 @@ struct OrderRequest {
   std::int32_t OlderThan = 0;  // whole days; 0 lets every file pass
 };
 
-/// Takes the run's progress lines one at a time.
+/// Which program's start-line wording a run uses.
+enum class Wording { Console, Window };
+
+/// The start of a run: what it orders, and the wording of the program that
+/// started it.
+struct RunStart {
+  qarn::SortType sortType;
+  TextView mask;
+  Wording wording;
+};
+
+/// One file whose move was tried. The views are valid during the call only.
+struct FileOutcome {
+  TextView folder;          // the request's FolderPath
+  TextView name;            // the file's name in it
+  TextView key;             // the subfolder it was to go to; empty names the folder itself
+  const OpResult& outcome;  // ok when the file moved; else why not, in the system's words
+};
+
+/// Takes the events of a run as they happen; each front end writes its own
+/// text from them (progress_lines.h has the texts both programs show).
 class ProgressSink {
  public:
   virtual ~ProgressSink() = default;
-  virtual void Line(const Text& line) = 0;
+
+  virtual void Started(const RunStart& start) = 0;
+  /// After the move of a file was tried, whatever its outcome.
+  virtual void Tried(const FileOutcome& file) = 0;
+  /// The run went through the whole listing; not sent when an error ended it.
+  virtual void Finished() = 0;
 
   /// How many of the listed entries the run has handled so far, out of
   /// `total`: called before each entry and once more after the last, so a
@@ -31,9 +56,6 @@ class ProgressSink {
   /// ignore it.
   virtual void Progress(std::size_t /*handled*/, std::size_t /*total*/) {}
 };
-
-/// Which program's start-line wording a run uses.
-enum class Wording { Console, Window };
 
 /// What a run works with besides its request.
 struct RunEnvironment {

@@ -221,7 +221,7 @@ TEST(OrderFolder, AgeLimitCountsWholeDaysByTheSortTypesOwnTime) {
 }
 
 // Records lines and progress counts in the order they arrive.
-class ProgressRecorder final : public ProgressSink {
+class ProgressRecorder final : public LineSink {
  public:
   std::vector<Text> events;
   void Line(const Text& line) override { events.push_back(line); }
@@ -257,6 +257,54 @@ TEST(OrderFolder, CountsEveryListedEntryAsHandledBeforeTheFinishLine) {
   EXPECT_EQ(empty.events.size(), 3u);
 }
 
+// Keeps each event's fields, so a front end's own texts can be built from them.
+class EventRecorder final : public ProgressSink {
+ public:
+  struct File {
+    Text folder, name, key;
+    Status status;
+    Text reason;
+    bool operator==(const File&) const = default;
+  };
+  std::vector<RunStart> starts;
+  std::vector<Text> masks;
+  std::vector<File> tried;
+  int finished = 0;
+  void Started(const RunStart& start) override {
+    starts.push_back(start);
+    masks.emplace_back(start.mask);
+  }
+  void Tried(const FileOutcome& file) override {
+    tried.push_back({Text(file.folder), Text(file.name), Text(file.key), file.outcome.status,
+                     file.outcome.message});
+  }
+  void Finished() override { ++finished; }
+};
+
+TEST(OrderFolder, EventsCarryTheStartAndEachFileWithItsKeyAndOutcome) {
+  Fixture f;
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  f.fs.Add(QARN_T("b.pdf"), File(QARN_T("b")));
+  f.fs.Add(QARN_T("notes."), File(QARN_T("n")));
+  f.fs.FailMove(QARN_T("b.pdf"), Status::AccessDenied, QARN_T("Permission denied"));
+  EventRecorder recorder;
+  OrderRequest request{f.folder, QARN_T("*.*"), SortType::Extension, 0};
+  OrderFolder(request, recorder, {f.fs, f.clock, f.dates, Wording::Window});
+
+  ASSERT_EQ(recorder.starts.size(), 1u);
+  EXPECT_EQ(recorder.starts[0].sortType, SortType::Extension);
+  EXPECT_EQ(recorder.starts[0].wording, Wording::Window);
+  EXPECT_EQ(recorder.masks[0], QARN_T("*.*"));
+  const std::vector<EventRecorder::File> expected = {
+      {f.folder, QARN_T("a.txt"), QARN_T("txt"), Status::Ok, {}},
+      {f.folder, QARN_T("b.pdf"), QARN_T("pdf"), Status::AccessDenied, QARN_T("Permission denied")},
+      // An empty key: the target is the file itself, which is taken.
+      {f.folder, QARN_T("notes."), QARN_T(""), Status::AlreadyExists, QARN_T("File exists")},
+  };
+  EXPECT_EQ(recorder.tried, expected);
+  EXPECT_EQ(recorder.finished, 1);
+}
+
 TEST(OrderFolder, AnUnreadableModificationTimeEndsTheRunKeepingEarlierMoves) {
   struct Case {
     SortType type;
@@ -265,17 +313,15 @@ TEST(OrderFolder, AnUnreadableModificationTimeEndsTheRunKeepingEarlierMoves) {
   };
   const std::vector<Case> cases = {
       {SortType::Extension, 1, true},
-      {SortType::Extension, 0, false},   // no age limit: no time is read
+      {SortType::Extension, 0, false},    // no age limit: no time is read
       {SortType::DateModified, 0, true},  // the key needs the time
       {SortType::YearCreated, 1, false},  // the link's own creation time serves
   };
   for (const Case& c : cases) {
     Fixture f;
     f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
-    f.fs.Add(QARN_T("dangling"), {FakeFileSystem::Kind::DanglingLink,
-                                  {},
-                                  {kNow - 10 * kDay, 0},
-                                  QARN_T("link")});
+    f.fs.Add(QARN_T("dangling"),
+             {FakeFileSystem::Kind::DanglingLink, {}, {kNow - 10 * kDay, 0}, QARN_T("link")});
     f.fs.Add(QARN_T("c.txt"), File(QARN_T("c")));
     if (c.ends) {
       try {
@@ -315,8 +361,8 @@ TEST(OrderFolder, AFolderThatCannotBeReadEndsTheRunWithItsReason) {
       ADD_FAILURE() << c.what << ": the run reported success";
     } catch (const RunError& error) {
       EXPECT_EQ(error.message(), QARN_T("Can't read folder /work")) << c.what;
-      EXPECT_EQ(error.detail(), c.failOpen ? QARN_T("Permission denied")
-                                           : QARN_T("Input/output error"));
+      EXPECT_EQ(error.detail(),
+                c.failOpen ? QARN_T("Permission denied") : QARN_T("Input/output error"));
     }
     // The start line went out; "Finished !" did not; nothing moved.
     EXPECT_EQ(f.sink.lines.size(), 1u) << c.what;

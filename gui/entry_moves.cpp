@@ -1,14 +1,10 @@
 #include "entry_moves.h"
 
-#include <fcntl.h>
-
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
 #include <QMimeData>
 #include <QUrl>
-
-#include "posix_move.h"
 
 namespace qarn::gui {
 
@@ -17,6 +13,10 @@ namespace {
 const QString kEntriesMime = QStringLiteral("application/x-quarrin-entries");
 
 QString ReasonOf(const OpResult& result) { return QString::fromLocal8Bit(result.message); }
+
+Text ToText(const QByteArray& bytes) {
+  return Text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
 
 }  // namespace
 
@@ -63,10 +63,11 @@ QList<QByteArray> EntriesFromMime(const QMimeData* mime) {
 
 QStringList EntryMimeTypes() { return {kEntriesMime, QStringLiteral("text/uri-list")}; }
 
-DropOutcome MoveDroppedEntries(const QMimeData* data, const QByteArray& folder) {
+DropOutcome MoveDroppedEntries(FileSystem& fileSystem, const QMimeData* data,
+                               const QByteArray& folder) {
   const QList<QByteArray> paths = EntriesFromMime(data);
   DropOutcome outcome;
-  outcome.failures = MoveEntriesInto(paths, folder);
+  outcome.failures = MoveEntriesInto(fileSystem, paths, folder);
   outcome.changed = {folder};
   for (const QByteArray& path : paths) {
     if (!outcome.changed.contains(ParentOf(path))) outcome.changed.append(ParentOf(path));
@@ -74,28 +75,26 @@ DropOutcome MoveDroppedEntries(const QMimeData* data, const QByteArray& folder) 
   return outcome;
 }
 
-std::vector<MoveFailure> MoveEntriesInto(const QList<QByteArray>& paths, const QByteArray& folder) {
+std::vector<MoveFailure> MoveEntriesInto(FileSystem& fileSystem, const QList<QByteArray>& paths,
+                                         const QByteArray& folder) {
   std::vector<MoveFailure> failures;
   for (const QByteArray& path : paths) {
     if (ParentOf(path) == folder) continue;
-    const QByteArray target = JoinPath(folder, NameOf(path));
-    // Both paths are absolute, so the descriptor is never used.
     const OpResult moved =
-        MoveNoReplace(SystemMoveCalls(), AT_FDCWD, path.constData(), target.constData());
+        fileSystem.MoveEntry(ToText(path), ToText(JoinPath(folder, NameOf(path))));
     if (!moved.ok()) failures.push_back({path, ReasonOf(moved)});
   }
   return failures;
 }
 
-QString RenameEntry(const QByteArray& folder, const QByteArray& name, const QByteArray& newName) {
+QString RenameEntry(FileSystem& fileSystem, const QByteArray& folder, const QByteArray& name,
+                    const QByteArray& newName) {
   if (newName.isEmpty() || newName.contains('/') || newName == "." || newName == "..") {
     return QStringLiteral("Invalid name");
   }
   if (newName == name) return {};
-  const QByteArray from = JoinPath(folder, name);
-  const QByteArray to = JoinPath(folder, newName);
   const OpResult renamed =
-      MoveNoReplace(SystemMoveCalls(), AT_FDCWD, from.constData(), to.constData());
+      fileSystem.MoveEntry(ToText(JoinPath(folder, name)), ToText(JoinPath(folder, newName)));
   return renamed.ok() ? QString() : ReasonOf(renamed);
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+#include "file_system.h"
+
 class QMimeData;
 
 namespace qarn::gui {
@@ -39,7 +41,8 @@ struct MoveFailure {
 
 /// Moves each entry into `folder` under its own name; an entry already there
 /// is left alone. The answer lists the entries that could not move.
-std::vector<MoveFailure> MoveEntriesInto(const QList<QByteArray>& paths, const QByteArray& folder);
+std::vector<MoveFailure> MoveEntriesInto(FileSystem& fileSystem, const QList<QByteArray>& paths,
+                                         const QByteArray& folder);
 
 /// What a drop of entries onto `folder` did: the folders whose contents
 /// changed (the target and every folder an entry came from) and the entries
@@ -50,11 +53,13 @@ struct DropOutcome {
 };
 
 /// Moves the entries that drag data carries into `folder`.
-DropOutcome MoveDroppedEntries(const QMimeData* data, const QByteArray& folder);
+DropOutcome MoveDroppedEntries(FileSystem& fileSystem, const QMimeData* data,
+                               const QByteArray& folder);
 
 /// Gives the entry `name` of `folder` the name `newName`. Empty when done,
 /// else the reason.
-QString RenameEntry(const QByteArray& folder, const QByteArray& name, const QByteArray& newName);
+QString RenameEntry(FileSystem& fileSystem, const QByteArray& folder, const QByteArray& name,
+                    const QByteArray& newName);
 
 /// A report of failed moves for a message box: the text and one line per entry.
 QString MoveFailuresText(const std::vector<MoveFailure>& failures);

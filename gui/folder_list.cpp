@@ -7,7 +7,8 @@
 
 namespace qarn::gui {
 
-FolderList::FolderList(QWidget* parent) : QTreeView(parent), model_(new FolderListModel(this)) {
+FolderList::FolderList(QWidget* parent, FileSystem& fileSystem)
+    : QTreeView(parent), model_(new FolderListModel(this, fileSystem)) {
   setModel(model_);
   setRootIsDecorated(false);
   setItemsExpandable(false);

@@ -14,7 +14,7 @@ class FolderList : public QTreeView {
   Q_OBJECT
 
  public:
-  explicit FolderList(QWidget* parent = nullptr);
+  explicit FolderList(QWidget* parent = nullptr, FileSystem& fileSystem = SystemFileSystem());
 
   /// Shows the contents of `folder`.
   void ShowFolder(const QByteArray& folder);

@@ -23,13 +23,15 @@ int Compare(const T& a, const T& b) {
 
 }  // namespace
 
-FolderListModel::FolderListModel(QObject* parent)
+FolderListModel::FolderListModel(QObject* parent, FileSystem& fileSystem)
     : QAbstractTableModel(parent),
+      fileSystem_(fileSystem),
       folderIcon_(QApplication::style()->standardIcon(QStyle::SP_DirIcon)),
       fileIcon_(QApplication::style()->standardIcon(QStyle::SP_FileIcon)),
-      loader_(this, [this](std::vector<ListedEntry> batch, bool last, std::vector<int> byName) {
-        Receive(std::move(batch), last, std::move(byName));
-      }) {}
+      loader_(fileSystem, this,
+              [this](std::vector<ListedEntry> batch, bool last, std::vector<int> byName) {
+                Receive(std::move(batch), last, std::move(byName));
+              }) {}
 
 void FolderListModel::SetFolder(const QByteArray& folder) {
   beginResetModel();
@@ -283,7 +285,7 @@ bool FolderListModel::setData(const QModelIndex& index, const QVariant& value, i
   ListedEntry& entry =
       entries_[static_cast<std::size_t>(rows_[static_cast<std::size_t>(index.row())])];
   const QByteArray newName = QFile::encodeName(value.toString());
-  const QString failure = RenameEntry(folder_, entry.name, newName);
+  const QString failure = RenameEntry(fileSystem_, folder_, entry.name, newName);
   if (!failure.isEmpty()) {
     emit operationFailed(
         QStringLiteral("Cannot rename %1 to %2").arg(entry.shownName, value.toString()), failure);
@@ -323,7 +325,7 @@ bool FolderListModel::canDropMimeData(const QMimeData* data, Qt::DropAction acti
 bool FolderListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
                                    int column, const QModelIndex& parent) {
   if (!canDropMimeData(data, action, row, column, parent)) return false;
-  const DropOutcome outcome = MoveDroppedEntries(data, DropFolder(row, parent));
+  const DropOutcome outcome = MoveDroppedEntries(fileSystem_, data, DropFolder(row, parent));
   emit entriesMoved(outcome.changed);
   if (!outcome.failures.empty()) {
     emit operationFailed(MoveFailuresText(outcome.failures), MoveFailuresDetails(outcome.failures));

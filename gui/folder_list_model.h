@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "file_system.h"
 #include "folder_loader.h"
 #include "mask.h"
 
@@ -24,7 +25,7 @@ class FolderListModel : public QAbstractTableModel {
   /// True for a folder.
   static constexpr int IsFolderRole = Qt::UserRole + 2;
 
-  explicit FolderListModel(QObject* parent = nullptr);
+  explicit FolderListModel(QObject* parent = nullptr, FileSystem& fileSystem = SystemFileSystem());
 
   /// Shows the entries of `folder`; they arrive over the next moments.
   void SetFolder(const QByteArray& folder);
@@ -80,6 +81,7 @@ class FolderListModel : public QAbstractTableModel {
   const ListedEntry& EntryAt(const QModelIndex& index) const;
   QByteArray DropFolder(int row, const QModelIndex& parent) const;
 
+  FileSystem& fileSystem_;
   QByteArray folder_;
   std::vector<ListedEntry> entries_;  // as read
   std::vector<int> order_;            // indexes into entries_: all of them, sorted

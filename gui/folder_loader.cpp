@@ -1,16 +1,10 @@
 #include "folder_loader.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
 #include <QObject>
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace qarn::gui {
@@ -22,23 +16,16 @@ namespace {
 constexpr std::size_t kFirstBatch = 256;
 constexpr qint64 kBatchIntervalMs = 250;
 
-ListedEntry Examine(int folderFd, const char* name) {
-  ListedEntry entry;
-  entry.name = QByteArray(name);
-  entry.shownName = QFile::decodeName(entry.name);
-  entry.sortKey = entry.shownName.toCaseFolded();
-  constexpr unsigned kWanted = STATX_TYPE | STATX_SIZE | STATX_MTIME;
-  struct statx st;
-  // A link shows what it points to; a link whose target is missing shows itself.
-  if (statx(folderFd, name, 0, kWanted, &st) != 0 &&
-      statx(folderFd, name, AT_SYMLINK_NOFOLLOW, kWanted, &st) != 0) {
-    return entry;
-  }
-  entry.isFolder = S_ISDIR(st.stx_mode);
-  entry.compressed = (st.stx_attributes & STATX_ATTR_COMPRESSED) != 0;
-  entry.size = static_cast<qint64>(st.stx_size);
-  entry.modified = static_cast<qint64>(st.stx_mtime.tv_sec) * 1000 + st.stx_mtime.tv_nsec / 1000000;
-  return entry;
+ListedEntry Shown(const FolderEntry& entry) {
+  ListedEntry shown;
+  shown.name = QByteArray(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
+  shown.shownName = QFile::decodeName(shown.name);
+  shown.sortKey = shown.shownName.toCaseFolded();
+  shown.isFolder = entry.isDirectory;
+  shown.compressed = entry.compressed;
+  shown.size = static_cast<qint64>(entry.size);
+  shown.modified = entry.modified.seconds * 1000 + entry.modified.nanoseconds / 1000000;
+  return shown;
 }
 
 }  // namespace
@@ -50,8 +37,8 @@ int CompareNames(const ListedEntry& a, const ListedEntry& b) {
   return a.name < b.name ? -1 : (b.name < a.name ? 1 : 0);
 }
 
-FolderLoader::FolderLoader(QObject* context, Deliver deliver)
-    : context_(context), deliver_(std::move(deliver)) {}
+FolderLoader::FolderLoader(FileSystem& fileSystem, QObject* context, Deliver deliver)
+    : fileSystem_(fileSystem), context_(context), deliver_(std::move(deliver)) {}
 
 FolderLoader::~FolderLoader() { Stop(); }
 
@@ -74,31 +61,26 @@ void FolderLoader::Read(const std::stop_token& stop, const QByteArray& folder,
                         std::uint64_t generation) {
   std::vector<ListedEntry> batch;
   std::vector<ListedEntry> all;  // shares its texts with the delivered entries
-  const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
-  if (dir == nullptr) {
-    if (fd >= 0) close(fd);
-    Post({}, true, {}, generation);
-    return;
-  }
   bool firstSent = false;
   QElapsedTimer sinceSent;
   sinceSent.start();
-  while (const dirent* item = readdir(dir)) {
-    if (stop.stop_requested()) break;
-    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
-    batch.push_back(Examine(dirfd(dir), item->d_name));
-    all.push_back(batch.back());
-    const bool due =
-        firstSent ? sinceSent.elapsed() >= kBatchIntervalMs : batch.size() >= kFirstBatch;
-    if (due) {
-      Post(std::move(batch), false, {}, generation);
-      batch.clear();
-      firstSent = true;
-      sinceSent.restart();
-    }
-  }
-  closedir(dir);
+  // A folder that cannot be read shows empty.
+  (void)fileSystem_.ListFolder(Text(folder.constData(), static_cast<std::size_t>(folder.size())),
+                               ListScope::Everything, [&](const FolderEntry& entry) {
+                                 if (stop.stop_requested()) return false;
+                                 batch.push_back(Shown(entry));
+                                 all.push_back(batch.back());
+                                 const bool due = firstSent
+                                                      ? sinceSent.elapsed() >= kBatchIntervalMs
+                                                      : batch.size() >= kFirstBatch;
+                                 if (due) {
+                                   Post(std::move(batch), false, {}, generation);
+                                   batch.clear();
+                                   firstSent = true;
+                                   sinceSent.restart();
+                                 }
+                                 return true;
+                               });
   if (stop.stop_requested()) return;
   std::vector<int> byName(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) byName[i] = static_cast<int>(i);

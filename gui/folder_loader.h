@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "file_system.h"
+
 class QObject;
 
 namespace qarn::gui {
@@ -40,7 +42,7 @@ class FolderLoader {
   using Deliver =
       std::function<void(std::vector<ListedEntry> batch, bool last, std::vector<int> byName)>;
 
-  FolderLoader(QObject* context, Deliver deliver);
+  FolderLoader(FileSystem& fileSystem, QObject* context, Deliver deliver);
   ~FolderLoader();
   FolderLoader(const FolderLoader&) = delete;
   FolderLoader& operator=(const FolderLoader&) = delete;
@@ -57,6 +59,7 @@ class FolderLoader {
   void Post(std::vector<ListedEntry> batch, bool last, std::vector<int> byName,
             std::uint64_t generation);
 
+  FileSystem& fileSystem_;
   QObject* context_;
   Deliver deliver_;
   std::atomic<std::uint64_t> generation_{0};

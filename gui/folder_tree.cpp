@@ -9,7 +9,8 @@
 
 namespace qarn::gui {
 
-FolderTree::FolderTree(QWidget* parent) : QTreeView(parent), model_(new FolderTreeModel(this)) {
+FolderTree::FolderTree(QWidget* parent, FileSystem& fileSystem)
+    : QTreeView(parent), model_(new FolderTreeModel(this, fileSystem)) {
   setModel(model_);
   setHeaderHidden(true);
   setRootIsDecorated(false);

@@ -15,7 +15,7 @@ class FolderTree : public QTreeView {
   Q_OBJECT
 
  public:
-  explicit FolderTree(QWidget* parent = nullptr);
+  explicit FolderTree(QWidget* parent = nullptr, FileSystem& fileSystem = SystemFileSystem());
 
   /// The selected folder's full path as exact bytes; nothing while no folder
   /// is selected.

@@ -1,17 +1,11 @@
 #include "folder_tree_model.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QStyle>
 #include <algorithm>
-#include <cstring>
 
 #include "entry_moves.h"
 
@@ -44,26 +38,19 @@ std::unique_ptr<Node> MakeNode(QByteArray name, Node* parent) {
 }
 
 // The subfolders of `path`, hidden ones and links to folders included, sorted.
-std::vector<std::unique_ptr<Node>> ReadSubfolders(const QByteArray& path, Node* parent) {
+std::vector<std::unique_ptr<Node>> ReadSubfolders(FileSystem& fileSystem, const QByteArray& path,
+                                                  Node* parent) {
   std::vector<std::unique_ptr<Node>> folders;
-  const int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
-  if (dir == nullptr) {
-    if (fd >= 0) close(fd);
-    return folders;
-  }
-  while (const dirent* item = readdir(dir)) {
-    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
-    // Most file systems tell the kind in the listing; only links and
-    // unknown kinds need a status call before they count as folders.
-    if (item->d_type != DT_DIR && item->d_type != DT_LNK && item->d_type != DT_UNKNOWN) continue;
-    struct statx st;
-    if (statx(dirfd(dir), item->d_name, 0, STATX_TYPE, &st) != 0 || !S_ISDIR(st.stx_mode)) continue;
-    auto node = MakeNode(QByteArray(item->d_name), parent);
-    node->compressed = (st.stx_attributes & STATX_ATTR_COMPRESSED) != 0;
-    folders.push_back(std::move(node));
-  }
-  closedir(dir);
+  // A folder that cannot be read shows no subfolders.
+  (void)fileSystem.ListFolder(
+      Text(path.constData(), static_cast<std::size_t>(path.size())), ListScope::FoldersOnly,
+      [&](const FolderEntry& entry) {
+        auto node = MakeNode(
+            QByteArray(entry.name.data(), static_cast<qsizetype>(entry.name.size())), parent);
+        node->compressed = entry.compressed;
+        folders.push_back(std::move(node));
+        return true;
+      });
   std::sort(folders.begin(), folders.end(),
             [](const auto& a, const auto& b) { return Before(*a, *b); });
   return folders;
@@ -78,8 +65,9 @@ int RowOf(const Node* node) {
 
 }  // namespace
 
-FolderTreeModel::FolderTreeModel(QObject* parent)
+FolderTreeModel::FolderTreeModel(QObject* parent, FileSystem& fileSystem)
     : QAbstractItemModel(parent),
+      fileSystem_(fileSystem),
       invisibleRoot_(std::make_unique<Node>()),
       folderIcon_(QApplication::style()->standardIcon(QStyle::SP_DirIcon)),
       homeIcon_(QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon)),
@@ -127,7 +115,8 @@ QModelIndex FolderTreeModel::IndexOfPath(const QByteArray& path) {
 
 void FolderTreeModel::Load(Node* node) {
   if (node->loaded) return;
-  std::vector<std::unique_ptr<Node>> children = ReadSubfolders(PathOf(IndexOf(node)), node);
+  std::vector<std::unique_ptr<Node>> children =
+      ReadSubfolders(fileSystem_, PathOf(IndexOf(node)), node);
   node->loaded = true;
   if (children.empty()) return;
   beginInsertRows(IndexOf(node), 0, static_cast<int>(children.size()) - 1);
@@ -151,7 +140,7 @@ void FolderTreeModel::Reread(const QModelIndex& index) {
     Load(node);
     return;
   }
-  std::vector<std::unique_ptr<Node>> fresh = ReadSubfolders(PathOf(index), node);
+  std::vector<std::unique_ptr<Node>> fresh = ReadSubfolders(fileSystem_, PathOf(index), node);
   auto isFresh = [&fresh](const QByteArray& name) {
     return std::any_of(fresh.begin(), fresh.end(),
                        [&name](const auto& f) { return f->name == name; });
@@ -229,7 +218,7 @@ bool FolderTreeModel::setData(const QModelIndex& index, const QVariant& value, i
   Node* node = NodeOf(index);
   const QByteArray folder = PathOf(index.parent());
   const QByteArray newName = QFile::encodeName(value.toString());
-  const QString failure = RenameEntry(folder, node->name, newName);
+  const QString failure = RenameEntry(fileSystem_, folder, node->name, newName);
   if (!failure.isEmpty()) {
     emit operationFailed(
         QStringLiteral("Cannot rename %1 to %2").arg(node->shown, value.toString()), failure);
@@ -261,7 +250,7 @@ bool FolderTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction acti
 bool FolderTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
                                    int column, const QModelIndex& parent) {
   if (!canDropMimeData(data, action, row, column, parent)) return false;
-  const DropOutcome outcome = MoveDroppedEntries(data, PathOf(parent));
+  const DropOutcome outcome = MoveDroppedEntries(fileSystem_, data, PathOf(parent));
   emit entriesMoved(outcome.changed);
   if (!outcome.failures.empty()) {
     emit operationFailed(MoveFailuresText(outcome.failures), MoveFailuresDetails(outcome.failures));

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "file_system.h"
+
 namespace qarn::gui {
 
 class FolderTreeModel : public QAbstractItemModel {
@@ -19,7 +21,7 @@ class FolderTreeModel : public QAbstractItemModel {
 
   struct Node;  // one folder; defined where the model is
 
-  explicit FolderTreeModel(QObject* parent = nullptr);
+  explicit FolderTreeModel(QObject* parent = nullptr, FileSystem& fileSystem = SystemFileSystem());
   ~FolderTreeModel() override;
 
   /// The node of the root "/".
@@ -69,6 +71,7 @@ class FolderTreeModel : public QAbstractItemModel {
   void Load(Node* node);
   void InsertChild(const QModelIndex& parentIndex, Node* parent, std::unique_ptr<Node> child);
 
+  FileSystem& fileSystem_;
   std::unique_ptr<Node> invisibleRoot_;
   QIcon folderIcon_;
   QIcon homeIcon_;

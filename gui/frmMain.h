@@ -1,15 +1,16 @@
-// The one window of QarnG. It holds its controls under the short names the
-// program has always given them (btn1, edt1, ...), also as object names, and
-// wires them to the rules (control_rules.h), the run flow (run_flow.h) and
-// the two views (folder_tree.h, folder_list.h).
+// The one window of QarnG, a thin Qt view over the window's core
+// (gui/core/window_core.h): it holds its controls under the short names the
+// program has always given them (btn1, edt1, ...), also as object names,
+// shows what the core tells it and forwards what the user does to the core's
+// handler of the same name. The folder tree and the folder list
+// (folder_tree.h, folder_list.h) are its own.
 #pragma once
 
 #include <QMainWindow>
 
-#include "date_settings.h"
 #include "order.h"
-#include "run_flow.h"
-#include "window_services.h"
+#include "window_core.h"
+#include "window_view.h"
 
 class QAction;
 class QCheckBox;
@@ -28,11 +29,12 @@ class FolderList;
 class FolderTree;
 class StatusLine;
 
-class TForm1 : public QMainWindow, private RunHost {
+class TForm1 : public QMainWindow, private window::WindowView {
   Q_OBJECT
 
  public:
-  explicit TForm1(WindowServices services, QWidget* parent = nullptr);
+  /// `services.edition` is filled in here.
+  explicit TForm1(window::CoreServices services, QWidget* parent = nullptr);
   ~TForm1() override;
 
   QWidget* pnl1;                     // top bar with the run's inputs
@@ -64,9 +66,10 @@ class TForm1 : public QMainWindow, private RunHost {
   FileDialog* dlgOpen1;              // where settings are loaded from
 
   /// Stores the run's mask, sort type and folder from the controls.
-  const OrderRequest& GetSortingParams() override;
+  const OrderRequest& GetSortingParams();
 
  public slots:
+  // Each forwards to the core's handler of the same name.
   void FormCreate();
   void btn1Click();
   void Executeorder1Click();
@@ -88,31 +91,38 @@ class TForm1 : public QMainWindow, private RunHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void CreateControls();  // frmMain_controls.cpp
-  void CreateMenu();      // frmMain_controls.cpp
+  void CreateControls(FileSystem& fileSystem);  // frmMain_controls.cpp
+  void CreateMenu();                            // frmMain_controls.cpp
   void ConnectHandlers();
-  void lv1FolderOpened(const QByteArray& path);
   void ViewsChanged(const QList<QByteArray>& folders);
-  /// Selects a sort type item by its index, as loading does; any index out
-  /// of range selects none.
-  void SelectSortItem(int item);
+  QWidget* Widget(window::Control control) const;
+  QAction* Action(window::Control control) const;
 
-  // RunHost
-  std::optional<QByteArray> SelectedFolder() const override;
-  QString MaskText() const override;
-  QString AgeText() const override;
-  QString SortTypeText() const override;
-  std::int32_t OlderThan() const override;
-  RunEnvironment Environment() override;
-  StatusLine& Status() override;
-  void SetInputEnabled(bool enabled) override;
+  // window::WindowView (frmMain_view.cpp)
+  Text ControlText(window::Control control) const override;
+  void SetControlText(window::Control control, const Text& text) override;
+  void SetTypedLength(window::Control control, std::size_t length) override;
+  bool IsEnabled(window::Control control) const override;
+  void SetEnabled(window::Control control, bool enabled) override;
+  bool Checked() const override;
+  void SetChecked(bool checked) override;
+  int SortItem() const override;
+  void SelectSortItem(int item) override;
+  std::optional<Text> SelectedFolder() const override;
+  bool SelectFolder(const Text& path) override;
+  void SetListFilter(const Text& mask) override;
   void RefreshViews() override;
-  int RepaintIntervalMs() const override;
+  window::Answer ShowMessage(window::BoxKind kind, const Text& text, const Text& details) override;
+  void ShowStandardError(const Text& text, const Text& details) override;
+  std::optional<Text> AskFileName(window::FileDialogKind kind) override;
+  void SetStatus(const Text& text) override;
+  void ShowProgress(std::size_t handled, std::size_t total) override;
+  void HideProgress() override;
+  void SetBusy(bool busy) override;
+  void KeepPainted() override;
+  void Close() override;
 
-  WindowServices services_;
-  DateSettings dateSettings_;
-  OrderRequest request_;  // kept from one run to the next, as GetSortingParams left it
-  bool running_ = false;
+  window::WindowCore core_;
 };
 
 }  // namespace qarn::gui

@@ -13,12 +13,12 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "control_rules.h"
 #include "file_dialog.h"
 #include "folder_list.h"
 #include "folder_tree.h"
 #include "frmMain.h"
 #include "status_line.h"
+#include "window_texts.h"
 
 namespace qarn::gui {
 
@@ -41,9 +41,17 @@ QWidget* Pane(QWidget* pane, QLabel* caption, QWidget* view) {
   return pane;
 }
 
+QStringList SortTypeItems() {
+  QStringList items;
+  for (const Text& item : window::SortItems()) {
+    items.append(QString::fromLatin1(item.data(), static_cast<qsizetype>(item.size())));
+  }
+  return items;
+}
+
 }  // namespace
 
-void TForm1::CreateControls() {
+void TForm1::CreateControls(FileSystem& fileSystem) {
   auto* client = new QWidget(this);
   auto* column = new QVBoxLayout(client);
   column->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +70,6 @@ void TForm1::CreateControls() {
 
   edt1 = Named(new QLineEdit(QStringLiteral("*.*"), pnl1), "edt1");
   edt1->setToolTip(QStringLiteral("Select files mask"));
-  edt1->setMaxLength(kMaskTypedLength);
   edt1->setGeometry(74, 11, 42, 21);
 
   cbb1 = Named(new QComboBox(pnl1), "cbb1");
@@ -82,7 +89,6 @@ void TForm1::CreateControls() {
   chk1->setGeometry(305, 13, checkWidth, 17);
 
   edt2 = Named(new QLineEdit(QStringLiteral("0"), pnl1), "edt2");
-  edt2->setMaxLength(kAgeTypedLength);
   edt2->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edt2));
   edt2->setEnabled(false);
@@ -94,10 +100,10 @@ void TForm1::CreateControls() {
   column->addWidget(spl1, 1);
 
   lbl1 = Named(new QLabel(QStringLiteral("Select the target folder:")), "lbl1");
-  tv1 = Named(new FolderTree, "tv1");
+  tv1 = Named(new FolderTree(nullptr, fileSystem), "tv1");
   pnl2 = Named(Pane(new QWidget, lbl1, tv1), "pnl2");
   lbl2 = Named(new QLabel(QStringLiteral("Folder Content view:")), "lbl2");
-  lv1 = Named(new FolderList, "lv1");
+  lv1 = Named(new FolderList(nullptr, fileSystem), "lv1");
   pnl3 = Named(Pane(new QWidget, lbl2, lv1), "pnl3");
   spl1->addWidget(pnl2);
   spl1->addWidget(pnl3);

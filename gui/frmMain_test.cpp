@@ -3,7 +3,6 @@
 #include "frmMain.h"
 
 #include <QAction>
-#include <filesystem>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,10 +15,10 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 
 #include "context_menu.h"
-#include "control_rules.h"
 #include "entry_moves.h"
 #include "file_dialog.h"
 #include "folder_list.h"
@@ -70,16 +69,18 @@ class TForm1Test : public QObject {
   std::unique_ptr<TForm1> MakeForm(const QList<QByteArray>& arguments = {},
                                    const std::shared_ptr<ContextMenuStore>& store = nullptr,
                                    const Text& program = kProgram) {
-    WindowServices services{SystemFileSystem(), SystemClock(), [this] {
-                              ++dateSettingsLoads_;
-                              return DateSettings{};
-                            }};
+    window::CoreServices services{SystemFileSystem(), SystemClock(), [this] {
+                                    ++dateSettingsLoads_;
+                                    return DateSettings{};
+                                  }};
     // Every line repaints, so that whatever a run lets through happens in
     // even the shortest run.
     services.repaintIntervalMs = 0;
     services.contextMenu = store ? store : std::make_shared<MemoryContextMenuStore>();
     services.programPath = program;
-    services.arguments = arguments;
+    for (const QByteArray& argument : arguments) {
+      services.arguments.push_back(argument.toStdString());
+    }
     return std::make_unique<TForm1>(services);
   }
 
@@ -218,7 +219,7 @@ class TForm1Test : public QObject {
     QVERIFY(!form->Executeorder1->isEnabled());
     QVERIFY(!form->chk1->isChecked());
     QVERIFY(!form->edt2->isEnabled());
-    QCOMPARE(SortTypeOf(*form->cbb1), SortType::None);
+    QCOMPARE(form->GetSortingParams().SortType, SortType::None);
     QCOMPARE(form->stat1->Text(), QString());
     QVERIFY(!form->tv1->SelectedFolder());
     QCOMPARE(form->lv1->Folder(), QByteArray("/"));
@@ -679,7 +680,7 @@ class TForm1Test : public QObject {
     Folder settings;
     auto form = FormOn(folder, 1);
     QVERIFY(form);
-    SetTextInFull(*form->edt1, mask);
+    form->edt1->setText(mask);
     QCOMPARE(form->edt1->text(), mask);
     DialogRecorder dialogs;
     dialogs.answers = {QFile::decodeName(settings.Bytes(file))};
@@ -824,8 +825,14 @@ class TForm1Test : public QObject {
   }
 
   void aTextPutInInFullKeepsTypingWithinTheBoxLimit() {
+    Folder settings;
+    settings.WriteBytes("s.ini", "[Settings]\nmask=*.jpeg.backup\n");
     auto form = MakeForm();
-    SetTextInFull(*form->edt1, QStringLiteral("*.jpeg.backup"));
+    DialogRecorder dialogs;
+    dialogs.answers = {settings.Path() + "/s.ini"};
+    BoxRecorder boxes;
+    form->LoadSettings1->trigger();
+    QCOMPARE(boxes.Texts(), QStringList());
     QCOMPARE(form->edt1->text(), QStringLiteral("*.jpeg.backup"));
     form->edt1->end(false);
     QTest::keyClicks(form->edt1, QStringLiteral("x"));

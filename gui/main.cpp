@@ -12,9 +12,9 @@
 int main(int argc, char** argv) {
   // Qt takes its own options (-style, -platform, ...) out of argv here.
   qarn::gui::QarnApplication app(argc, argv);
-  qarn::gui::WindowServices services = qarn::gui::SystemServices();
+  qarn::window::CoreServices services = qarn::window::SystemServices();
   // As bytes: a folder name need not be text in any encoding.
-  for (int i = 1; i < argc; ++i) services.arguments.append(QByteArray(argv[i]));
+  for (int i = 1; i < argc; ++i) services.arguments.emplace_back(argv[i]);
 #ifdef QARNG_TEST_HOOKS
   qarn::gui::testing::ReportStartIfAsked();
 #endif

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "window_texts.h"
+
 namespace qarn::gui {
 
 namespace {
@@ -53,22 +55,30 @@ void MessageBoxes::Warning(const QString& text, const QString& details) {
   Show({QStringLiteral("Warning"), text, details, QMessageBox::Warning, QMessageBox::Ok});
 }
 
-void MessageBoxes::Information(const QString& text) {
-  Show({QStringLiteral("Information"), text, {}, QMessageBox::Information, QMessageBox::Ok});
+void MessageBoxes::Information(const QString& text, const QString& details) {
+  Show({QStringLiteral("Information"), text, details, QMessageBox::Information, QMessageBox::Ok});
 }
 
-void MessageBoxes::Error(const QString& text) {
-  Show({QStringLiteral("Error"), text, {}, QMessageBox::Critical, QMessageBox::Ok});
+void MessageBoxes::Error(const QString& text, const QString& details) {
+  Show({QStringLiteral("Error"), text, details, QMessageBox::Critical, QMessageBox::Ok});
+}
+
+void MessageBoxes::StandardError(const QString& text, const QString& details) {
+  Show(
+      {QCoreApplication::applicationName(), text, details, QMessageBox::Critical, QMessageBox::Ok});
 }
 
 QString StandardErrorText(const QString& message) {
-  if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
-  return message;
+  // The rule is the window core's; Qt's own errors (renames, drops, what a
+  // handler lets escape) follow it too.
+  const QByteArray bytes = message.toUtf8();
+  const Text shown =
+      window::StandardErrorText(Text(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 void ShowStandardError(const QString& message, const QString& details) {
-  MessageBoxes::Show({QCoreApplication::applicationName(), StandardErrorText(message), details,
-                      QMessageBox::Critical, QMessageBox::Ok});
+  MessageBoxes::StandardError(StandardErrorText(message), details);
 }
 
 QString DisplayedText(const QString& text) {

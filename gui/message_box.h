@@ -36,9 +36,12 @@ class MessageBoxes {
   /// "Warning", a warning icon, OK.
   static void Warning(const QString& text, const QString& details = {});
   /// "Information", an information icon, OK.
-  static void Information(const QString& text);
+  static void Information(const QString& text, const QString& details = {});
   /// "Error", an error icon, OK.
-  static void Error(const QString& text);
+  static void Error(const QString& text, const QString& details = {});
+  /// The standard error box with `text` as given: the application title as
+  /// caption, an error icon, OK.
+  static void StandardError(const QString& text, const QString& details = {});
 };
 
 /// The text of the standard error box: the message, with a "." added when its

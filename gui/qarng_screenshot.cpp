@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   PrepareApplication(app);
-  WindowServices services = SystemServices();
+  qarn::window::CoreServices services = qarn::window::SystemServices();
   // The user's own context-menu entry stays as it is: at start the window
   // would point it at this tool.
   services.contextMenu = std::make_shared<qarn::gui::MemoryContextMenuStore>();

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "file_system.h"
 #include "mask.h"
@@ -32,6 +33,60 @@ bool DirectoryTest(int fd, const Text& path) {
 
 UnixTime FromStatx(const statx_timestamp& ts) {
   return {ts.tv_sec, static_cast<std::int32_t>(ts.tv_nsec)};
+}
+
+// What the folder views show of an entry: links followed, and a link whose
+// target is missing as itself. False when the entry cannot be looked at.
+bool ViewStatus(int folderFd, const char* name, FolderEntry& entry) {
+  constexpr unsigned kWanted = STATX_TYPE | STATX_SIZE | STATX_MTIME;
+  struct statx st;
+  if (statx(folderFd, name, 0, kWanted, &st) != 0 &&
+      statx(folderFd, name, AT_SYMLINK_NOFOLLOW, kWanted, &st) != 0) {
+    return false;
+  }
+  entry.isDirectory = S_ISDIR(st.stx_mode);
+  entry.compressed = (st.stx_attributes & STATX_ATTR_COMPRESSED) != 0;
+  entry.size = st.stx_size;
+  entry.modified = FromStatx(st.stx_mtime);
+  return true;
+}
+
+// Most file systems tell an entry's kind in the listing; only folders, links
+// and entries of unknown kind may turn out to be folders.
+bool MayBeFolder(unsigned char type) {
+  return type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
+}
+
+OpResult ListFolderAt(const Text& path, ListScope scope, const EntryVisitor& visit) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ResultFromErrno(errno);
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    close(fd);
+    return ResultFromErrno(error);
+  }
+  // readdir tells the end of the folder from a failure only by errno.
+  errno = 0;
+  while (const dirent* item = readdir(dir)) {
+    const std::string_view name = item->d_name;
+    if (name == "." || name == ".." ||
+        (scope == ListScope::FoldersOnly && !MayBeFolder(item->d_type))) {
+      errno = 0;
+      continue;
+    }
+    FolderEntry entry;
+    entry.name = name;
+    const bool known = ViewStatus(fd, item->d_name, entry);
+    if ((scope == ListScope::Everything || (known && entry.isDirectory)) && !visit(entry)) {
+      closedir(dir);
+      return {};
+    }
+    errno = 0;
+  }
+  const int error = errno;
+  closedir(dir);
+  return error != 0 ? ResultFromErrno(error) : OpResult{};
 }
 
 class PosixFolder final : public Folder {
@@ -78,8 +133,8 @@ class PosixFolder final : public Folder {
       return info;
     }
     info.creationKnown = true;
-    info.creation = (own.stx_mask & STATX_BTIME) ? FromStatx(own.stx_btime)
-                                                  : FromStatx(own.stx_mtime);
+    info.creation =
+        (own.stx_mask & STATX_BTIME) ? FromStatx(own.stx_btime) : FromStatx(own.stx_mtime);
     if (!S_ISLNK(own.stx_mode)) {
       info.isDirectory = S_ISDIR(own.stx_mode);
       info.modifiedKnown = true;
@@ -129,7 +184,18 @@ class PosixFileSystem final : public FileSystem {
   std::optional<FileIdentity> IdentityOf(const Text& path) override {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
+  }
+
+  OpResult ListFolder(const Text& path, ListScope scope, const EntryVisitor& visit) override {
+    return ListFolderAt(path, scope, visit);
+  }
+
+  OpResult MoveEntry(const Text& from, const Text& to) override {
+    // AT_FDCWD: the paths are taken as given, relative ones from the
+    // current folder.
+    return MoveNoReplace(SystemMoveCalls(), AT_FDCWD, from.c_str(), to.c_str());
   }
 };
 

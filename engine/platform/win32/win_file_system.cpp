@@ -6,6 +6,7 @@
 #include "file_system.h"
 #include "win_entry.h"
 #include "win_error.h"
+#include "win_time.h"
 
 namespace qarn {
 
@@ -24,6 +25,44 @@ bool SameEntry(const Text& from, const Text& to) {
   };
   const Text fullFrom = full(from);
   return !fullFrom.empty() && fullFrom == full(to);
+}
+
+FolderEntry ViewEntry(const WIN32_FIND_DATAW& found) {
+  FolderEntry entry;
+  entry.name = found.cFileName;
+  // Links to folders and junctions carry the directory attribute themselves.
+  entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry.compressed = (found.dwFileAttributes & FILE_ATTRIBUTE_COMPRESSED) != 0;
+  entry.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+  entry.modified = UnixTimeFromFileTime(found.ftLastWriteTime);
+  return entry;
+}
+
+OpResult ListFolderAt(const Text& path, ListScope scope, const EntryVisitor& visit) {
+  Text pattern = path;
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // An empty root of a drive yields no entry at all, not even "." and "..".
+    return error == ERROR_FILE_NOT_FOUND ? OpResult{} : ResultFromWin32Error(error);
+  }
+  do {
+    const TextView name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const FolderEntry entry = ViewEntry(found);
+    if (scope == ListScope::FoldersOnly && !entry.isDirectory) continue;
+    if (!visit(entry)) {
+      FindClose(search);
+      return {};
+    }
+  } while (FindNextFileW(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  return error == ERROR_NO_MORE_FILES ? OpResult{} : ResultFromWin32Error(error);
 }
 
 class WinFolder final : public Folder {
@@ -111,9 +150,19 @@ class WinFileSystem final : public FileSystem {
     const BOOL ok = GetFileInformationByHandle(handle, &info);
     CloseHandle(handle);
     if (!ok) return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
-                            info.nFileIndexLow};
+    return FileIdentity{
+        info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  }
+
+  OpResult ListFolder(const Text& path, ListScope scope, const EntryVisitor& visit) override {
+    return ListFolderAt(path, scope, visit);
+  }
+
+  OpResult MoveEntry(const Text& from, const Text& to) override {
+    // As a run's move: never replacing, never copying to another volume.
+    if (MoveFileExW(from.c_str(), to.c_str(), 0)) return {};
+    return ResultFromWin32Error(GetLastError());
   }
 };
 

@@ -82,7 +82,9 @@ TEST(WinFileSystem, IdentityIsTheSameForEverySpellingOfAFolder) {
   }
   wchar_t shortName[MAX_PATH];
   const DWORD length = GetShortPathNameW((dir / L"Tools").c_str(), shortName, MAX_PATH);
-  if (length > 0 && length < MAX_PATH) EXPECT_EQ(fs.IdentityOf(shortName), tools);
+  if (length > 0 && length < MAX_PATH) {
+    EXPECT_EQ(fs.IdentityOf(shortName), tools);
+  }
   EXPECT_NE(fs.IdentityOf(dir / L"Other"), tools);
   EXPECT_FALSE(fs.IdentityOf(dir / L"missing"));
 }

@@ -1,0 +1,18 @@
+#include "file_system.h"
+
+namespace qarn {
+
+namespace {
+
+OpResult Unsupported() { return {Status::Unsupported, QARN_T("Operation not supported")}; }
+
+}  // namespace
+
+OpResult FileSystem::ListFolder(const Text& /*path*/, ListScope /*scope*/,
+                                const EntryVisitor& /*visit*/) {
+  return Unsupported();
+}
+
+OpResult FileSystem::MoveEntry(const Text& /*from*/, const Text& /*to*/) { return Unsupported(); }
+
+}  // namespace qarn

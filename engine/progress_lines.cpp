@@ -1,0 +1,31 @@
+#include "progress_lines.h"
+
+namespace qarn {
+
+Text StartLine(const RunStart& start) {
+  const SortTypeInfo& info = Info(start.sortType);
+  Text line = AsciiText(start.wording == Wording::Console ? info.consoleStart : info.windowStart);
+  line.append(start.mask).append(QARN_T("..."));
+  return line;
+}
+
+void WriteFileLine(const FileOutcome& file, Text& line) {
+  const bool moved = file.outcome.ok();
+  line.assign(QARN_T("file: ")).append(file.name);
+  line.append(moved ? QARN_T(" moved to: ") : QARN_T(" not moved to: "));
+  line.append(file.folder).append(1, kSeparator).append(file.key).append(1, kSeparator);
+  if (!moved) line.append(QARN_T(" (")).append(file.outcome.message).append(QARN_T(")"));
+}
+
+Text FinishLine() { return QARN_T("Finished !"); }
+
+void LineSink::Started(const RunStart& start) { Line(StartLine(start)); }
+
+void LineSink::Tried(const FileOutcome& file) {
+  WriteFileLine(file, line_);
+  Line(line_);
+}
+
+void LineSink::Finished() { Line(FinishLine()); }
+
+}  // namespace qarn

@@ -1,0 +1,34 @@
+// The lines both programs have always shown for a run's events: the console
+// writes them to standard output, the window shows them in its status bar.
+#pragma once
+
+#include "order.h"
+#include "text.h"
+
+namespace qarn {
+
+/// The operation's start text, the mask and "...".
+Text StartLine(const RunStart& start);
+
+/// "file: <name> moved to: <folder><sep><key><sep>", or with " not moved to: "
+/// and the system's reason in parentheses after it. Written into `line`,
+/// whose buffer is reused from file to file.
+void WriteFileLine(const FileOutcome& file, Text& line);
+
+/// "Finished !".
+Text FinishLine();
+
+/// A sink that writes every event as one line.
+class LineSink : public ProgressSink {
+ public:
+  virtual void Line(const Text& line) = 0;
+
+  void Started(const RunStart& start) override;
+  void Tried(const FileOutcome& file) override;
+  void Finished() override;
+
+ private:
+  Text line_;
+};
+
+}  // namespace qarn

@@ -1,0 +1,142 @@
+// The window's start, its error reporting, the status texts, the About box
+// and the folder context-menu entry.
+#include "window_core.h"
+
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <string_view>
+#include <system_error>
+
+#include "native.h"
+#include "run_error.h"
+#include "start_folder.h"
+#include "unicode.h"
+#include "window_texts.h"
+
+namespace qarn::window {
+
+namespace {
+
+Text ProcessCurrentFolder() {
+  std::error_code error;
+  return std::filesystem::current_path(error).native();
+}
+
+// std::exception speaks UTF-8 (or ASCII); the platform's text may not.
+Text FromUtf8(std::string_view text) { return gui::CharsToText(gui::DecodeUtf8(text)); }
+
+}  // namespace
+
+CoreServices SystemServices() {
+  CoreServices services{SystemFileSystem(), SystemClock(), [] { return LoadDateSettings(); }};
+  services.contextMenu = gui::SystemContextMenuStore();
+  services.programPath = gui::CurrentProgramPath();
+  return services;
+}
+
+WindowCore::WindowCore(WindowView& view, CoreServices services)
+    : view_(view), services_(std::move(services)) {
+  if (!services_.contextMenu) services_.contextMenu = gui::SystemContextMenuStore();
+  if (services_.programPath.empty()) services_.programPath = gui::CurrentProgramPath();
+  if (services_.currentFolder.empty()) services_.currentFolder = ProcessCurrentFolder();
+  dateSettings_ = services_.loadDateSettings();
+}
+
+void WindowCore::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const RunError& error) {
+    ShowStandardError(error.message(), error.detail());
+  } catch (const std::bad_alloc&) {
+    ShowStandardError(QARN_T("Out of memory"), {});
+  } catch (const std::exception& error) {
+    ShowStandardError(FromUtf8(error.what()), {});
+  }
+}
+
+void WindowCore::ShowStandardError(const Text& message, const Text& details) {
+  view_.ShowStandardError(StandardErrorText(message), details);
+}
+
+void WindowCore::Warn(const Text& text) { view_.ShowMessage(BoxKind::Warning, text, {}); }
+
+void WindowCore::FormCreate() {
+  Guarded([this] {
+    KeepTypedLength(Control::edt1);
+    KeepTypedLength(Control::edt2);
+    view_.SetEnabled(Control::btn1, false);
+    // A failure of the store skips the remaining steps; the window is shown
+    // all the same.
+    if (!ShowMenuStatus()) return;
+    OpenStartFolder();
+    view_.SetListFilter(view_.ControlText(Control::edt1));
+  });
+}
+
+void WindowCore::tv1FolderSelected(const Text& path) {
+  Guarded([this, &path] { view_.SetStatus(QARN_T("Selected Folder: ") + path); });
+}
+
+void WindowCore::lv1FolderOpened(const Text& path) {
+  Guarded([this, &path] {
+    if (!view_.SelectFolder(path)) ShowStandardError(QARN_T("Invalid folder"), {});
+  });
+}
+
+void WindowCore::About1Click() {
+  Guarded([this] { view_.ShowMessage(BoxKind::Information, AboutText(services_.edition), {}); });
+}
+
+void WindowCore::Exit1Click() {
+  Guarded([this] { view_.Close(); });
+}
+
+void WindowCore::RegionalSettingsChanged() {
+  Guarded([this] { dateSettings_ = services_.loadDateSettings(); });
+}
+
+bool WindowCore::Running() const { return running_; }
+
+void WindowCore::CheckMenuStatus() {
+  Guarded([this] { ShowMenuStatus(); });
+}
+
+bool WindowCore::ShowMenuStatus() {
+  const gui::MenuStatus status =
+      gui::CheckMenuStatus(*services_.contextMenu, services_.programPath);
+  view_.SetControlText(Control::Addtofoldercontextmenu1, status.caption);
+  if (status.error.empty()) return true;
+  ShowStandardError(status.error, {});
+  return false;
+}
+
+void WindowCore::Addtofoldercontextmenu1Click() {
+  Guarded([this] {
+    const gui::ToggleOutcome outcome =
+        gui::ToggleEntry(*services_.contextMenu, services_.programPath);
+    if (!outcome.information.empty()) {
+      view_.ShowMessage(BoxKind::Information, outcome.information, {});
+    }
+    if (outcome.caption) view_.SetControlText(Control::Addtofoldercontextmenu1, *outcome.caption);
+    if (!outcome.error.empty()) ShowStandardError(outcome.error, {});
+  });
+}
+
+void WindowCore::ExecuteFromContextMenu() {
+  Guarded([this] { OpenStartFolder(); });
+}
+
+void WindowCore::OpenStartFolder() {
+  if (services_.arguments.empty()) return;
+  const Text path = AbsoluteArgument(services_.arguments.front(), services_.currentFolder);
+  if (!services_.fileSystem.IsDirectory(path)) {
+    view_.ShowMessage(BoxKind::Error, QARN_T("Target folder doesn't exists"), {});
+    return;
+  }
+  if (!view_.SelectFolder(CleanFolderPath(path))) {
+    ShowStandardError(QARN_T("Invalid folder"), {});
+  }
+}
+
+}  // namespace qarn::window

@@ -1,0 +1,115 @@
+// The window's behaviour, written once for every toolkit: the control rules,
+// GetSortingParams, the run flow, the status texts, Save and Load Settings,
+// the context-menu entry and the start folder. A view (window_view.h)
+// forwards each user action to the handler of the same name.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "context_menu.h"
+#include "date_settings.h"
+#include "file_system.h"
+#include "order.h"
+#include "text.h"
+#include "window_view.h"
+
+namespace qarn::window {
+
+/// What the core works with besides its view; tests put their own in place.
+struct CoreServices {
+  FileSystem& fileSystem;
+  Clock& clock;
+  /// Reads the user's regional date settings; at start and on every change.
+  std::function<DateSettings()> loadDateSettings;
+  /// Where the folder context-menu entry lives; the platform's own store
+  /// when none is given.
+  std::shared_ptr<gui::ContextMenuStore> contextMenu = nullptr;
+  /// The program the entry starts; the running program file when empty.
+  Text programPath = {};
+  /// The command-line arguments after the program's name; the first names
+  /// the folder to open on.
+  std::vector<Text> arguments = {};
+  /// The folder a relative argument is taken from; the process's current
+  /// folder when empty.
+  Text currentFolder = {};
+  /// The least time between two repaints of the window during a run.
+  int repaintIntervalMs = 50;
+  /// The About box's line naming the edition ("Linux edition, made with Qt
+  /// 6.4.2"); the line is left out when empty.
+  Text edition = {};
+};
+
+/// The real file system, clock, regional settings, context-menu store and
+/// running program; no arguments.
+CoreServices SystemServices();
+
+class WindowCore {
+ public:
+  WindowCore(WindowView& view, CoreServices services);
+
+  // Handlers, by the names the window has always given them. Whatever fails
+  // inside one ends in the standard error box, and the window goes on.
+  void FormCreate();
+  void btn1Click();
+  void Executeorder1Click();
+  void cbb1Change();
+  void chk1Click();
+  void edt1Change();
+  void edt2Change();
+  void tv1FolderSelected(const Text& path);
+  /// The folder list opened a folder (or went up a level): the tree follows.
+  void lv1FolderOpened(const Text& path);
+  void About1Click();
+  void Exit1Click();
+  void CheckMenuStatus();
+  void ExecuteFromContextMenu();
+  void Addtofoldercontextmenu1Click();
+  void SaveSettings1Click();
+  void LoadSettings1Click();
+  /// The system announced a change of the regional settings.
+  void RegionalSettingsChanged();
+
+  /// Stores the run's mask, sort type and folder from the controls.
+  const OrderRequest& GetSortingParams();
+
+  /// True while a run lasts; a view refuses to close meanwhile.
+  bool Running() const;
+
+ private:
+  class Busy;
+
+  void Guarded(const std::function<void()>& handler);
+  void ShowStandardError(const Text& message, const Text& details);
+  void Warn(const Text& text);
+
+  // The rules (window_rules.cpp).
+  void ApplySortTypeRule();
+  void ApplyAgeCheckboxRule();
+  void ApplyAgeBoxRule();
+  void ApplyMaskRule();
+  void EnableRun(bool enabled);
+  void SetAgeChecked(bool ticked);
+  int SelectedSortItem() const;
+  void SelectSortItem(int item);
+  void SetTextInFull(Control box, const Text& text);
+  void KeepTypedLength(Control box);
+
+  // The run (window_run.cpp), the settings files (window_settings.cpp), the
+  // context-menu entry and the start folder.
+  void ExecuteOrder();
+  std::int32_t OlderThan() const;
+  void SaveSettings();
+  void LoadSettings();
+  bool ShowMenuStatus();
+  void OpenStartFolder();
+
+  WindowView& view_;
+  CoreServices services_;
+  DateSettings dateSettings_;
+  OrderRequest request_;  // kept from one run to the next, as GetSortingParams left it
+  bool running_ = false;
+};
+
+}  // namespace qarn::window

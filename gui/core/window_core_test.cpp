@@ -1,0 +1,296 @@
+// The window's behaviour without a toolkit: its rules, its start, the menus,
+// the context-menu entry and the start folder, driven through a fake view.
+#include "window_core.h"
+
+#include <gtest/gtest.h>
+
+#include "native.h"
+#include "test_window.h"
+#include "window_texts.h"
+
+namespace qarn::window {
+namespace {
+
+using testing::InWork;
+using testing::TestWindow;
+using testing::WorkFolder;
+using Box = testing::FakeWindowView::Box;
+
+const Text kAdd = QARN_T("Add to folder context menu");
+const Text kRemove = QARN_T("Remove from folder context menu");
+
+// ---- Texts ----
+
+TEST(WindowTexts, TheStandardErrorBoxAddsAFullStopAfterCharactersBeyondIt) {
+  const std::vector<std::pair<Text, Text>> cases = {
+      {QARN_T("Invalid folder"), QARN_T("Invalid folder.")},
+      {QARN_T("a/"), QARN_T("a/.")},  // "/" comes just after "."
+      {QARN_T("a-"), QARN_T("a-")},   // "-" just before it
+      {QARN_T("Done."), QARN_T("Done.")},
+      {QARN_T("failed (x)"), QARN_T("failed (x)")},
+      {QARN_T("Select a sorting type first !"), QARN_T("Select a sorting type first !")},
+      {gui::CharsToText(U"ge\u00f6ffnet \u00f6"), gui::CharsToText(U"ge\u00f6ffnet \u00f6.")},
+      {QARN_T(""), QARN_T("")},
+  };
+  for (const auto& [message, shown] : cases) EXPECT_EQ(StandardErrorText(message), shown);
+}
+
+TEST(WindowTexts, ABoxLengthCountsUtf16CodeUnits) {
+  const std::vector<std::pair<std::u32string, std::size_t>> cases = {
+      {U"", 0}, {U"*.jpg", 5}, {U"\u00e9t\u00e9", 3}, {U"\U0001F600.x", 4}};
+  for (const auto& [chars, units] : cases) {
+    EXPECT_EQ(TypedLength(gui::CharsToText(chars)), units) << chars.size();
+  }
+}
+
+// ---- Start ----
+
+TEST(WindowStart, FormCreateDisablesOrderSetsTheCaptionAndFiltersTheList) {
+  TestWindow w;
+  w.store->present = true;
+  w.store->parts[0] = QARN_T("0:\"qarng\" \"%L\"");
+  w.Start();
+  EXPECT_FALSE(w.view.IsEnabled(Control::btn1));
+  EXPECT_FALSE(w.view.IsEnabled(Control::Executeorder1));
+  EXPECT_EQ(w.view.ControlText(Control::Addtofoldercontextmenu1), kRemove);
+  EXPECT_EQ(w.view.listFilters, std::vector<Text>{QARN_T("*.*")});
+  EXPECT_EQ(w.view.controls[Control::edt1].typedLength, 6u);
+  EXPECT_EQ(w.view.controls[Control::edt2].typedLength, 4u);
+  EXPECT_TRUE(w.view.boxes.empty());
+  EXPECT_EQ(w.dateSettingsLoads, 1);
+}
+
+TEST(WindowStart, AFailureOfTheStoreSkipsTheRestOfTheStart) {
+  TestWindow w;
+  w.store->readError = QARN_T("cannot read the entry");
+  w.arguments = {WorkFolder()};
+  w.Start();
+  ASSERT_EQ(w.view.boxes.size(), 1u);
+  EXPECT_TRUE(w.view.boxes[0].standard);
+  EXPECT_EQ(w.view.boxes[0].text, QARN_T("cannot read the entry."));
+  EXPECT_TRUE(w.view.asked.empty());  // no start folder
+  EXPECT_TRUE(w.view.listFilters.empty());
+  EXPECT_FALSE(w.view.IsEnabled(Control::btn1));
+}
+
+// ---- The rules ----
+
+TEST(WindowRules, TheSortTypeBoxDecidesWhetherARunCanStart) {
+  struct Case {
+    const char* what;
+    Text typed;  // into the box's text, after item 2 was chosen
+    Text shown;
+    bool canRun;
+  };
+  const std::vector<Case> cases = {
+      {"an item's text", QARN_T("Sort by file year created"), QARN_T("Sort by file year created"),
+       true},
+      {"the last item", QARN_T("sort by file year.month created"),
+       QARN_T("sort by file year.month created"), true},
+      {"cleared", QARN_T(""), QARN_T("Select a sort type"), false},
+      {"other text", QARN_T("by date"), QARN_T("by date"), false},
+      {"an item in other case", QARN_T("SORT BY FILE YEAR CREATED"),
+       QARN_T("SORT BY FILE YEAR CREATED"), false},
+  };
+  for (const Case& c : cases) {
+    TestWindow w;
+    w.Start();
+    w.view.Choose(2);
+    ASSERT_TRUE(w.view.IsEnabled(Control::btn1)) << c.what;
+    w.view.SetTyped(Control::cbb1, c.typed);
+    EXPECT_EQ(w.view.ControlText(Control::cbb1), c.shown) << c.what;
+    EXPECT_EQ(w.view.IsEnabled(Control::btn1), c.canRun) << c.what;
+    EXPECT_EQ(w.view.IsEnabled(Control::Executeorder1), c.canRun) << c.what;
+  }
+}
+
+TEST(WindowRules, TheAgeBoxFollowsTheCheckboxAndNeverStaysEmpty) {
+  TestWindow w;
+  w.Start();
+  w.view.Tick(true);
+  EXPECT_TRUE(w.view.IsEnabled(Control::edt2));
+  EXPECT_EQ(w.view.ControlText(Control::edt2), QARN_T("0"));
+  w.view.Replace(Control::edt2, QARN_T("30"));
+  EXPECT_EQ(w.view.ControlText(Control::edt2), QARN_T("30"));
+  w.view.Replace(Control::edt2, QARN_T(""));
+  EXPECT_EQ(w.view.ControlText(Control::edt2), QARN_T("0"));
+
+  w.view.Replace(Control::edt2, QARN_T("30"));
+  w.view.Tick(false);
+  EXPECT_FALSE(w.view.IsEnabled(Control::edt2));
+  EXPECT_EQ(w.view.ControlText(Control::edt2), QARN_T("0"));
+  w.view.Tick(true);
+  EXPECT_TRUE(w.view.IsEnabled(Control::edt2));
+  EXPECT_EQ(w.view.ControlText(Control::edt2), QARN_T("0"));
+}
+
+TEST(WindowRules, TypingStopsAtTheBoxLimitAndTheMaskFiltersTheList) {
+  struct Case {
+    Control box;
+    Text typed;
+    Text shown;
+  };
+  const std::vector<Case> cases = {
+      {Control::edt1, QARN_T("abcdefgh"), QARN_T("abcdef")},
+      {Control::edt1, QARN_T("*.txt"), QARN_T("*.txt")},
+      {Control::edt2, QARN_T("123456"), QARN_T("1234")},
+  };
+  for (const Case& c : cases) {
+    TestWindow w;
+    w.Start();
+    w.view.Tick(true);
+    w.view.Replace(c.box, c.typed);
+    EXPECT_EQ(w.view.ControlText(c.box), c.shown);
+    if (c.box == Control::edt1) {
+      EXPECT_EQ(w.view.listFilters.back(), c.shown);
+    }
+  }
+}
+
+// ---- Menu entries, status, regional settings ----
+
+TEST(WindowMenus, AboutExitStatusAndRegionalSettings) {
+  TestWindow w;
+  w.Start();
+  w.core->About1Click();
+  ASSERT_EQ(w.view.boxes.size(), 1u);
+  EXPECT_EQ(w.view.boxes[0].kind, BoxKind::Information);
+  EXPECT_EQ(w.view.boxes[0].text,
+            QARN_T("Quarrin GUI 1.3\n\rAuto sort and archive files into sub folders\n\r"
+                   "Test edition\n\rStyle \"Sapphire Kamri\" and icons: the Quarrin developers"));
+
+  w.view.Click(InWork(QARN_T("sub")));
+  EXPECT_EQ(w.view.Status(), QARN_T("Selected Folder: ") + InWork(QARN_T("sub")));
+
+  w.core->RegionalSettingsChanged();
+  EXPECT_EQ(w.dateSettingsLoads, 2);
+
+  w.core->Exit1Click();
+  EXPECT_TRUE(w.view.closed);
+}
+
+TEST(WindowMenus, TheTreeFollowsAFolderOpenedInTheList) {
+  TestWindow w;
+  w.view.folders.insert(InWork(QARN_T("sub")));
+  w.Start();
+  w.core->lv1FolderOpened(InWork(QARN_T("sub")));
+  EXPECT_EQ(w.view.selectedFolder, InWork(QARN_T("sub")));
+  w.core->lv1FolderOpened(InWork(QARN_T("gone")));
+  EXPECT_EQ(w.view.selectedFolder, InWork(QARN_T("sub")));
+  ASSERT_EQ(w.view.boxes.size(), 1u);
+  EXPECT_TRUE(w.view.boxes[0].standard);
+  EXPECT_EQ(w.view.boxes[0].text, QARN_T("Invalid folder."));
+}
+
+// ---- The folder context-menu entry ----
+
+TEST(WindowContextMenu, EachClickAddsOrRemovesAndTheCaptionSaysWhatTheNextDoes) {
+  TestWindow w;
+  w.Start();
+  EXPECT_EQ(w.view.ControlText(Control::Addtofoldercontextmenu1), kAdd);
+  w.core->Addtofoldercontextmenu1Click();
+  EXPECT_TRUE(w.store->present);
+  EXPECT_EQ(w.store->parts[0], Text(QARN_T("0:\"qarng\" \"%L\"")));
+  EXPECT_EQ(w.view.ControlText(Control::Addtofoldercontextmenu1), kRemove);
+  w.core->Addtofoldercontextmenu1Click();
+  EXPECT_FALSE(w.store->present);
+  EXPECT_EQ(w.view.ControlText(Control::Addtofoldercontextmenu1), kAdd);
+  EXPECT_EQ(w.view.BoxTexts(),
+            (std::vector<Text>{QARN_T("Item add to Windows Explorer context menu"),
+                               QARN_T("Item removed from Windows Explorer context menu")}));
+  for (const Box& box : w.view.boxes) EXPECT_EQ(box.kind, BoxKind::Information);
+}
+
+TEST(WindowContextMenu, AFailedClickShowsTheStoresErrorAndKeepsTheCaption) {
+  struct Case {
+    const char* what;
+    bool present;
+    Text error;
+  };
+  const std::vector<Case> cases = {
+      {"adding", false, QARN_T("cannot write the entry.")},
+      {"removing", true, QARN_T("cannot remove the entry.")},
+  };
+  for (const Case& c : cases) {
+    TestWindow w;
+    w.store->present = c.present;
+    if (c.present) w.store->parts[0] = QARN_T("0:\"qarng\" \"%L\"");
+    w.Start();
+    const Text caption = w.view.ControlText(Control::Addtofoldercontextmenu1);
+    w.store->writeError = QARN_T("cannot write the entry");
+    w.store->removeError = QARN_T("cannot remove the entry");
+    w.core->Addtofoldercontextmenu1Click();
+    ASSERT_EQ(w.view.boxes.size(), 1u) << c.what;
+    EXPECT_TRUE(w.view.boxes[0].standard) << c.what;
+    EXPECT_EQ(w.view.boxes[0].text, c.error) << c.what;
+    EXPECT_EQ(w.view.ControlText(Control::Addtofoldercontextmenu1), caption) << c.what;
+    EXPECT_EQ(w.store->present, c.present) << c.what;
+  }
+}
+
+// ---- The start folder ----
+
+TEST(WindowStartFolder, TheFirstArgumentIsTheFolderToOpenOn) {
+  struct Case {
+    const char* what;
+    std::vector<Text> arguments;
+    Text selected;               // empty: none
+    std::vector<Text> errors;    // "Error" boxes
+    std::vector<Text> standard;  // standard error boxes
+  };
+  const Text missing = QARN_T("Target folder doesn't exists");
+  const std::vector<Case> cases = {
+      {"none", {}, {}, {}, {}},
+      {"a folder", {InWork(QARN_T("sub"))}, InWork(QARN_T("sub")), {}, {}},
+      {"only the first counts",
+       {InWork(QARN_T("sub")), InWork(QARN_T("gone"))},
+       InWork(QARN_T("sub")),
+       {},
+       {}},
+      {"a link to a folder", {InWork(QARN_T("to-sub"))}, InWork(QARN_T("to-sub")), {}, {}},
+      // No access to its attributes: it may well be a folder, so the tree decides.
+      {"attributes out of reach", {InWork(QARN_T("locked"))}, InWork(QARN_T("locked")), {}, {}},
+      {"missing", {InWork(QARN_T("gone"))}, {}, {missing}, {}},
+      {"missing first, folder second",
+       {InWork(QARN_T("gone")), InWork(QARN_T("sub"))},
+       {},
+       {missing},
+       {}},
+      {"a file", {InWork(QARN_T("a.txt"))}, {}, {missing}, {}},
+      {"empty", {QARN_T("")}, {}, {missing}, {}},
+      {"a folder the tree cannot find",
+       {InWork(QARN_T("hidden"))},
+       {},
+       {},
+       {QARN_T("Invalid folder.")}},
+  };
+  for (const Case& c : cases) {
+    TestWindow w;
+    w.fs.Add(QARN_T("sub"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
+    w.fs.Add(QARN_T("to-sub"), {FakeFileSystem::Kind::LinkToDirectory, {}, {}, {}});
+    w.fs.Add(QARN_T("locked"), {FakeFileSystem::Kind::Unreadable, {}, {}, {}});
+    w.fs.Add(QARN_T("hidden"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
+    w.AddFile(QARN_T("a.txt"));
+    for (const TChar* name : {QARN_T("sub"), QARN_T("to-sub"), QARN_T("locked")}) {
+      w.view.folders.insert(InWork(name));
+    }
+    w.arguments = c.arguments;
+    w.Start();
+    std::vector<Text> errors, standard;
+    for (const Box& box : w.view.boxes) {
+      EXPECT_EQ(box.kind, BoxKind::Error) << c.what;
+      (box.standard ? standard : errors).push_back(box.text);
+    }
+    EXPECT_EQ(errors, c.errors) << c.what;
+    EXPECT_EQ(standard, c.standard) << c.what;
+    EXPECT_EQ(w.view.selectedFolder.value_or(Text()), c.selected) << c.what;
+    EXPECT_EQ(w.view.Status(),
+              c.selected.empty() ? Text() : QARN_T("Selected Folder: ") + c.selected)
+        << c.what;
+    // The list is filtered whether or not a folder opened.
+    EXPECT_EQ(w.view.listFilters, std::vector<Text>{QARN_T("*.*")}) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace qarn::window
