@@ -72,7 +72,7 @@ package: release
 
 win-dist: win
 	rm -rf build-win/dist && mkdir -p build-win/dist/quarrin-1.3.0-win64
-	cp build-win/bin/Qarn.exe LICENSE build-win/dist/quarrin-1.3.0-win64/
+	cp build-win/bin/Qarn.exe build-win/bin/QarnG.exe LICENSE build-win/dist/quarrin-1.3.0-win64/
 	cp README.md build-win/dist/quarrin-1.3.0-win64/README.md
 	cd build-win/dist && cmake -E tar cf ../quarrin-1.3.0-win64.zip --format=zip quarrin-1.3.0-win64
 	@ls build-win/quarrin-1.3.0-win64.zip

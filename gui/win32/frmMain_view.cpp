@@ -1,0 +1,199 @@
+// TForm1 as the core's view: what the core reads and sets of the controls,
+// the folder views, boxes, status and the busy state.
+#include <algorithm>
+
+#include "dialogs.h"
+#include "frmMain.h"
+#include "resource.h"
+#include "win32_ui.h"
+
+namespace qarn::win32 {
+namespace {
+
+using window::Control;
+
+int MenuIdOf(Control control) {
+  return control == Control::Executeorder1 ? IDM_EXECUTEORDER1 : IDM_ADDTOFOLDERCONTEXTMENU1;
+}
+
+bool IsMenuEntry(Control control) {
+  return control == Control::Executeorder1 || control == Control::Addtofoldercontextmenu1;
+}
+
+// A menu caption marks its access key with "&" and writes a "&" itself as "&&".
+std::wstring WithoutAccessKey(const std::wstring& caption) {
+  std::wstring text;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == L'&' && i + 1 < caption.size()) ++i;
+    text += caption[i];
+  }
+  return text;
+}
+
+std::wstring WithoutAccessKeyMarks(const std::wstring& text) {
+  std::wstring caption;
+  for (wchar_t c : text) {
+    if (c == L'&') caption += L'&';
+    caption += c;
+  }
+  return caption;
+}
+
+}  // namespace
+
+HWND TForm1::WindowOf(Control control) const {
+  switch (control) {
+    case Control::btn1:
+      return btn1;
+    case Control::edt1:
+      return edt1;
+    case Control::cbb1:
+      return cbb1.hwnd();
+    case Control::chk1:
+      return chk1;
+    case Control::edt2:
+      return edt2;
+    case Control::Executeorder1:
+    case Control::Addtofoldercontextmenu1:
+      break;
+  }
+  return nullptr;
+}
+
+Text TForm1::ControlText(Control control) const {
+  if (IsMenuEntry(control)) {
+    wchar_t caption[256] = L"";
+    GetMenuStringW(mm1, static_cast<UINT>(MenuIdOf(control)), caption, 256, MF_BYCOMMAND);
+    return WithoutAccessKey(caption);
+  }
+  return WindowText(WindowOf(control));
+}
+
+void TForm1::SetControlText(Control control, const Text& text) {
+  if (IsMenuEntry(control)) {
+    const std::wstring caption = WithoutAccessKeyMarks(text);
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_STRING;
+    item.dwTypeData = const_cast<wchar_t*>(caption.c_str());
+    SetMenuItemInfoW(mm1, static_cast<UINT>(MenuIdOf(control)), FALSE, &item);
+    return;
+  }
+  // As typing would: an edit box tells of the change (EN_CHANGE), which
+  // comes back to the core as edt1Change or edt2Change.
+  SetWindowTextW(WindowOf(control), text.c_str());
+}
+
+void TForm1::SetTypedLength(Control control, std::size_t length) {
+  // The limit holds back typing only: a longer text set by the program stays.
+  const HWND box = WindowOf(control);
+  const auto held = static_cast<std::size_t>(GetWindowTextLengthW(box));
+  SendMessageW(box, EM_LIMITTEXT, std::max(length, held), 0);
+}
+
+bool TForm1::IsEnabled(Control control) const {
+  if (IsMenuEntry(control)) {
+    return (GetMenuState(mm1, static_cast<UINT>(MenuIdOf(control)), MF_BYCOMMAND) &
+            (MF_GRAYED | MF_DISABLED)) == 0;
+  }
+  return IsWindowEnabled(WindowOf(control)) != FALSE;
+}
+
+void TForm1::SetEnabled(Control control, bool enabled) {
+  if (IsMenuEntry(control)) {
+    EnableMenuItem(mm1, static_cast<UINT>(MenuIdOf(control)),
+                   MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    return;
+  }
+  EnableWindow(WindowOf(control), enabled ? TRUE : FALSE);
+}
+
+bool TForm1::Checked() const { return SendMessageW(chk1, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void TForm1::SetChecked(bool checked) {
+  SendMessageW(chk1, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+int TForm1::SortItem() const { return cbb1.Selected(); }
+
+void TForm1::SelectSortItem(int item) { cbb1.Select(item); }
+
+std::optional<Text> TForm1::SelectedFolder() const {
+  const ShellNode* folder = tv1.Selected();
+  if (folder == nullptr) return std::nullopt;
+  return folder->path;
+}
+
+bool TForm1::SelectFolder(const Text& path) {
+  const std::size_t before = selections_;
+  if (!tv1.SelectPath(path)) return false;
+  // Selecting the folder that is selected already changes nothing in the
+  // tree; the core hears of it all the same.
+  if (selections_ == before) OnFolderSelected();
+  return true;
+}
+
+void TForm1::SetListFilter(const Text& mask) {
+  lv1.SetFilter(mask);
+  lv1.Refresh();
+}
+
+void TForm1::RefreshViews() {
+  lv1.Refresh();
+  tv1.Refresh(tv1.SelectedItem());
+}
+
+window::Answer TForm1::ShowMessage(window::BoxKind kind, const Text& text, const Text& details) {
+  return ShowMessageBox(hwnd_, kind, text, details);
+}
+
+void TForm1::ShowStandardError(const Text& text, const Text& details) {
+  ShowStandardErrorBox(hwnd_, text, details);
+}
+
+std::optional<Text> TForm1::AskFileName(window::FileDialogKind kind) {
+  return AskSettingsFile(hwnd_, kind,
+                         kind == window::FileDialogKind::Save ? dlgSave1File_ : dlgOpen1File_);
+}
+
+void TForm1::SetStatus(const Text& text) { stat1.SetText(text); }
+
+void TForm1::ShowProgress(std::size_t handled, std::size_t total) {
+  stat1.ShowProgress(handled, total, dpi_);
+}
+
+void TForm1::HideProgress() { stat1.HideProgress(); }
+
+void TForm1::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    savedFocus_ = GetFocus();
+    EnableWindow(hwnd_, FALSE);
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return;
+  }
+  // Keys pressed during the run are dropped, not played back afterwards.
+  MSG message;
+  while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+  }
+  while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+  }
+  EnableWindow(hwnd_, TRUE);
+  if (savedFocus_ != nullptr && IsWindow(savedFocus_)) SetFocus(savedFocus_);
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void TForm1::KeepPainted() {
+  // Paint messages only: any other input waits until the run has ended.
+  // Taking messages also keeps the system from marking the window as not
+  // responding during a long run.
+  MSG message;
+  for (int i = 0; i < 256 && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+    DispatchMessageW(&message);
+  }
+}
+
+void TForm1::Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
+}  // namespace qarn::win32

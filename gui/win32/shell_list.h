@@ -1,0 +1,79 @@
+// lv1: the folder list, a details view (name, size, type, date modified) of
+// the folder chosen in the tree: its subfolders and the files that match the
+// mask, with the shell's icons; renaming in place; a double-click on a
+// folder opens it. Rows are kept here and drawn on demand (an owner-data
+// list), so a folder of many files shows at once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "folder_rows.h"
+#include "win32_ui.h"
+#include "window_basics.h"
+
+namespace qarn::win32 {
+
+class ShellList {
+ public:
+  void Create(HWND parent, int id, Dpi dpi);
+  HWND hwnd() const { return list_; }
+  /// Rescales the columns from one DPI to another.
+  void SetDpi(Dpi from, Dpi to);
+
+  /// A folder double-clicked: its absolute item.
+  std::function<void(PCIDLIST_ABSOLUTE)> onOpenFolder;
+  /// Backspace: up one level.
+  std::function<void()> onUp;
+  /// A drag of the selected rows begins at row `row`.
+  std::function<void(int row)> onBeginDrag;
+  /// A right click on the list.
+  std::function<void()> onContextMenu;
+  /// A folder of the list was renamed: the tree shows it too.
+  std::function<void()> onFolderRenamed;
+  std::function<void(const std::wstring&)> onError;
+
+  /// Shows a folder: through the file system when it has a path, else (and
+  /// for the desktop, whose namespace is more than its folder) through the
+  /// shell.
+  void ShowFolder(PCIDLIST_ABSOLUTE pidl, const std::wstring& path);
+  void SetFilter(const std::wstring& mask);
+  /// Reads the shown folder afresh.
+  void Refresh();
+
+  /// The shown folder's path; empty while it is read through the shell.
+  const std::wstring& FolderPath() const { return path_; }
+  /// Full paths of the selected rows; none while the folder has no path.
+  std::vector<std::wstring> SelectedPaths() const;
+  /// The shell's items of the selected rows.
+  std::vector<Pidl> SelectedItems() const;
+  /// The row under a point of the screen, or -1.
+  int RowAt(POINT screen) const;
+  /// The full path of a row that is a folder of the file system, else empty.
+  std::wstring FolderPathOf(int row) const;
+  /// Marks one row as the target of a drop (-1: none).
+  void SetDropTarget(int row);
+
+  /// Handles the list's WM_NOTIFY.
+  LRESULT OnNotify(NMHDR* header);
+
+ private:
+  void Reload();
+  void SortAndShow();
+  void LoadIconAndType(ListRow& row) const;
+  void GetDisplayInfo(NMLVDISPINFOW& info);
+  LRESULT OnEndLabelEdit(const NMLVDISPINFOW& info);
+  bool ReadThroughShell() const { return path_.empty(); }
+
+  HWND list_ = nullptr;
+  Pidl folder_;
+  std::wstring path_;
+  std::wstring mask_ = L"*.*";
+  std::vector<ListRow> rows_;
+  SortColumn sortColumn_ = SortColumn::Name;
+  bool ascending_ = true;
+  int dropTarget_ = -1;
+};
+
+}  // namespace qarn::win32

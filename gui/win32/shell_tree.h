@@ -1,0 +1,81 @@
+// tv1: the folder tree over the shell's namespace as Explorer shows it
+// (Desktop, This PC with its drives, the user's folders, network places),
+// read on demand when a node opens, with the shell's own names and icons.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "shell_holders.h"
+#include "win32_ui.h"
+#include "window_basics.h"
+
+namespace qarn::win32 {
+
+/// The folder a node stands for.
+struct ShellNode {
+  Pidl pidl;          // absolute
+  std::wstring path;  // empty for a virtual folder
+  SFGAOF attributes = 0;
+  bool read = false;  // children listed
+};
+
+class ShellTree {
+ public:
+  void Create(HWND parent, int id, Dpi dpi);
+  HWND hwnd() const { return tree_; }
+  void SetDpi(Dpi dpi);
+
+  /// Called whenever the selection moves to another folder, or the selected
+  /// folder was renamed.
+  std::function<void()> onSelectionChanged;
+  /// A right click on a node (nullptr: beside every node).
+  std::function<void(HTREEITEM)> onContextMenu;
+  /// Reports what went wrong with a rename, for an error box.
+  std::function<void(const std::wstring&)> onError;
+
+  /// The selected node's folder; nullptr while no node is selected.
+  const ShellNode* Selected() const;
+  const ShellNode* NodeOf(HTREEITEM item) const;
+
+  /// Opens the tree down to the folder and selects it; false when no node
+  /// leads there.
+  bool SelectPath(const std::wstring& path);
+  bool SelectPidl(PCIDLIST_ABSOLUTE pidl);
+
+  /// Reads the children of `item` afresh and opens it; the nodes below it
+  /// that were open stay open.
+  void Refresh(HTREEITEM item);
+  /// Reads the children of `item` again: at once when it is open, else
+  /// when it next opens.
+  void Reread(HTREEITEM item);
+  HTREEITEM SelectedItem() const { return TreeView_GetSelection(tree_); }
+
+  /// The node under a point of the screen, or nullptr.
+  HTREEITEM ItemAt(POINT screen) const;
+
+  /// Handles the tree's WM_NOTIFY.
+  LRESULT OnNotify(NMHDR* header);
+
+ private:
+  HTREEITEM Insert(HTREEITEM parent, Pidl pidl, SFGAOF attributes, const std::wstring& name);
+  void ReadChildren(HTREEITEM item);
+  /// Whether the node shows the button that opens it.
+  void ShowsChildren(HTREEITEM item, bool children);
+  HTREEITEM ChildLeadingTo(HTREEITEM item, PCIDLIST_ABSOLUTE target, const std::wstring& path);
+  void CollectOpen(HTREEITEM item, std::vector<Pidl>& open) const;
+  void Reopen(HTREEITEM item, const std::vector<Pidl>& open);
+  bool SameItem(PCIDLIST_ABSOLUTE a, PCIDLIST_ABSOLUTE b) const;
+  LRESULT OnEndLabelEdit(const NMTVDISPINFOW& info);
+  ShellNode* Node(HTREEITEM item) const;
+
+  HWND tree_ = nullptr;
+  ComPtr<IShellFolder> desktop_;
+  bool refreshing_ = false;
+  std::unordered_map<const ShellNode*, std::unique_ptr<ShellNode>> nodes_;
+};
+
+}  // namespace qarn::win32

@@ -1,0 +1,12 @@
+// A build without tests answers nothing on the user's behalf.
+#include "test_answers.h"
+
+namespace qarn::win32 {
+
+TestAnswers* TestAnswers::Get() { return nullptr; }
+
+std::optional<std::wstring> TestAnswers::Next() { return std::nullopt; }
+
+void TestAnswers::Record(const std::wstring&, const std::wstring&, const std::wstring&) {}
+
+}  // namespace qarn::win32

@@ -1,0 +1,175 @@
+// Drives a running QarnG.exe from another process as a person would, through
+// its window's class and its controls' identifiers (resource.h): for the
+// end-to-end test and the screenshot script. Boxes and file dialogs are
+// answered through the files that QARNG_TEST_ANSWERS and QARNG_TEST_LOG name
+// (test_answers.h), set in this process's environment before the start.
+#pragma once
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "resource.h"
+#include "win32_ui.h"
+
+namespace qarn::testing {
+
+class QarnGWindow {
+ public:
+  /// Starts `commandLine` (program and arguments, quoted by the caller) and
+  /// waits for its window to be shown; nullptr when none comes.
+  static std::unique_ptr<QarnGWindow> Start(const std::wstring& commandLine) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring line = commandLine;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+      return nullptr;
+    }
+    CloseHandle(process.hThread);
+    return Await(
+        std::unique_ptr<QarnGWindow>(new QarnGWindow(process.hProcess, process.dwProcessId)));
+  }
+
+  ~QarnGWindow() {
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+      PostMessageW(form_, WM_CLOSE, 0, 0);
+      if (WaitForSingleObject(process_, 10000) == WAIT_TIMEOUT) TerminateProcess(process_, 1);
+    }
+    CloseHandle(process_);
+  }
+  QarnGWindow(const QarnGWindow&) = delete;
+  QarnGWindow& operator=(const QarnGWindow&) = delete;
+
+  HWND form() const { return form_; }
+  HWND Control(int id) const { return GetDlgItem(form_, id); }
+
+  /// A control's text; the status bar's is its one text.
+  std::wstring Text(int id) const {
+    std::wstring text(4096, L'\0');
+    const LRESULT length =
+        Send(Control(id), WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+  }
+  std::wstring Status() const { return Text(IDC_STAT1); }
+  bool Enabled(int id) const { return IsWindowEnabled(Control(id)) != FALSE; }
+  bool Ticked() const { return Send(Control(IDC_CHK1), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  /// How many rows the folder list shows.
+  int ListRows() const { return static_cast<int>(Send(Control(IDC_LV1), LVM_GETITEMCOUNT, 0, 0)); }
+  int SortItem() const { return static_cast<int>(Send(Control(IDC_CBB1), CB_GETCURSEL, 0, 0)); }
+
+  /// As typing would: the box tells its window of the change.
+  void Type(int id, const std::wstring& text) const {
+    Send(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  /// Chooses an item of the sort type box as a click in its list does.
+  void ChooseSortType(int item) const {
+    const HWND box = Control(IDC_CBB1);
+    Send(box, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    Send(form_, WM_COMMAND, MAKEWPARAM(IDC_CBB1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+  }
+  /// A click on a button; a disabled one does nothing.
+  void Click(int id) const { Send(Control(id), BM_CLICK, 0, 0); }
+  /// A menu entry chosen.
+  void Menu(int id) const { Send(form_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+  /// Sends a message whose parameter points at `data`: the structure is
+  /// copied into the program's memory for the call and back afterwards (a
+  /// pointer of this process means nothing in another).
+  template <typename Data>
+  LRESULT SendWithData(HWND window, UINT message, WPARAM wParam, Data& data) const {
+    void* remote = VirtualAllocEx(process_, nullptr, sizeof data, MEM_COMMIT, PAGE_READWRITE);
+    if (remote == nullptr) return 0;
+    WriteProcessMemory(process_, remote, &data, sizeof data, nullptr);
+    const LRESULT result = Send(window, message, wParam, reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(process_, remote, &data, sizeof data, nullptr);
+    VirtualFreeEx(process_, remote, 0, MEM_RELEASE);
+    return result;
+  }
+
+  /// Where a row of the folder list lies on the screen.
+  RECT ListRowOnScreen(int row) const {
+    RECT bounds{};
+    bounds.left = LVIR_LABEL;
+    SendWithData(Control(IDC_LV1), LVM_GETITEMRECT, static_cast<WPARAM>(row), bounds);
+    MapWindowPoints(Control(IDC_LV1), nullptr, reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+  }
+
+  /// Where a node of the folder tree lies on the screen: the selected node
+  /// (TVGN_CARET), or one related to it by the steps given (TVGN_PARENT,
+  /// TVGN_CHILD, TVGN_NEXT).
+  RECT TreeNodeOnScreen(std::initializer_list<int> steps) const {
+    const HWND tree = Control(IDC_TV1);
+    auto node = static_cast<LPARAM>(Send(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    for (const int step : steps)
+      node = static_cast<LPARAM>(Send(tree, TVM_GETNEXTITEM, step, node));
+    RECT bounds{};
+    std::memcpy(&bounds, &node, sizeof node);  // TVM_GETITEMRECT takes the node in the rectangle
+    SendWithData(tree, TVM_GETITEMRECT, TRUE, bounds);
+    MapWindowPoints(tree, nullptr, reinterpret_cast<POINT*>(&bounds), 2);
+    return bounds;
+  }
+
+  /// Starts editing the name of a row of the folder list, types `name` and
+  /// presses Enter, as a person renames a file in place.
+  void RenameListRow(int row, const std::wstring& name) const {
+    const auto edit =
+        reinterpret_cast<HWND>(Send(Control(IDC_LV1), LVM_EDITLABELW, static_cast<WPARAM>(row), 0));
+    Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    Send(edit, WM_KEYDOWN, VK_RETURN, 0);
+  }
+
+  /// Waits for the program to end; its exit code, or STILL_ACTIVE.
+  DWORD WaitForExit(DWORD milliseconds) const {
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(process_, milliseconds) == WAIT_OBJECT_0)
+      GetExitCodeProcess(process_, &code);
+    return code;
+  }
+
+ private:
+  QarnGWindow(HANDLE process, DWORD id) : process_(process), processId_(id) {}
+
+  // Up to 30 seconds, as long as the process lives.
+  static std::unique_ptr<QarnGWindow> Await(std::unique_ptr<QarnGWindow> window) {
+    for (int tries = 0; tries < 600 && window->form_ == nullptr; ++tries) {
+      if (WaitForSingleObject(window->process_, 0) == WAIT_OBJECT_0) break;
+      EnumWindows(FindForm, reinterpret_cast<LPARAM>(window.get()));
+      if (window->form_ == nullptr) Sleep(50);
+    }
+    if (window->form_ == nullptr) return nullptr;
+    return window;
+  }
+
+  static BOOL CALLBACK FindForm(HWND window, LPARAM self) {
+    auto* form = reinterpret_cast<QarnGWindow*>(self);
+    wchar_t name[64] = L"";
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    GetClassNameW(window, name, 64);
+    if (owner != form->processId_ || std::wstring(name) != QARNG_WINDOW_CLASS ||
+        !IsWindowVisible(window)) {
+      return TRUE;
+    }
+    form->form_ = window;
+    return FALSE;
+  }
+
+  // A handler runs to its end before the call returns: a run, a box, a
+  // dialog. A minute covers any run of the tests' folders.
+  LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 60000, &result);
+    return static_cast<LRESULT>(result);
+  }
+
+  HANDLE process_;
+  DWORD processId_;
+  HWND form_ = nullptr;
+};
+
+}  // namespace qarn::testing

@@ -1,0 +1,58 @@
+#include "window_basics.h"
+
+#include "win_message.h"
+
+namespace qarn::win32 {
+
+GdiObject<HFONT> CreateMessageFont(Dpi dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                                  dpi.value)) {
+    // Before Windows 10 1607: the metrics at the system's DPI, scaled.
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    metrics.lfMessageFont.lfHeight =
+        MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi.value),
+               static_cast<int>(GetDpiForSystem()));
+  }
+  return GdiObject<HFONT>(CreateFontIndirectW(&metrics.lfMessageFont));
+}
+
+void SetFontOnTree(HWND window, HFONT font) {
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM value) {
+        SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(value), TRUE);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(font));
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
+  if (!folder.empty() && folder.back() == L'\\') return folder + name;
+  return folder + L'\\' + name;
+}
+
+std::wstring ParentPath(const std::wstring& path) {
+  const std::size_t last = path.find_last_of(L'\\');
+  if (last == std::wstring::npos) return {};
+  const std::wstring parent = path.substr(0, last);
+  return parent.size() == 2 && parent[1] == L':' ? parent + L'\\' : parent;
+}
+
+std::wstring MoveWithoutReplacing(const std::wstring& from, const std::wstring& to) {
+  // No MOVEFILE_REPLACE_EXISTING and no MOVEFILE_COPY_ALLOWED: a taken name
+  // or another volume refuses the move, as in an ordering run.
+  if (MoveFileExW(from.c_str(), to.c_str(), 0)) return {};
+  return L"MoveFileExW(" + from + L"): " + gui::SystemMessage(GetLastError());
+}
+
+}  // namespace qarn::win32
