@@ -15,7 +15,19 @@
 
 namespace qarn {
 
-enum class Status { Ok, AlreadyExists, NotFound, CrossDevice, Unsupported, AccessDenied, Other };
+/// `InPlace` is no failure of the system: the file is already in the folder
+/// its key names (the key names the ordered folder itself), so nothing was
+/// asked of the file system.
+enum class Status {
+  Ok,
+  AlreadyExists,
+  NotFound,
+  CrossDevice,
+  Unsupported,
+  AccessDenied,
+  Other,
+  InPlace
+};
 
 /// Outcome of a file operation: a status and, when it failed, the system's
 /// own description of the error.
@@ -24,6 +36,8 @@ struct OpResult {
   Text message;
 
   bool ok() const { return status == Status::Ok; }
+  /// A file that stayed for a reason other than being where it belongs.
+  bool failed() const { return status != Status::Ok && status != Status::InPlace; }
 };
 
 /// An entry's identity: the device (the volume serial number on Windows) and

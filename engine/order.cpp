@@ -12,6 +12,13 @@ bool IsDotOrDotDot(TextView name) {
   return name == QARN_T(".") || name == QARN_T("..");
 }
 
+bool NamesTheFolderItself(const Text& key) { return key.empty() || key == QARN_T("."); }
+
+const OpResult& InPlace() {
+  static const OpResult inPlace{Status::InPlace, QARN_T("already in that folder")};
+  return inPlace;
+}
+
 bool IsBlankOrControl(TChar c) {
   return static_cast<std::make_unsigned_t<TChar>>(c) <= 0x20;
 }
@@ -92,9 +99,7 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   }
   const Text folderPrefix = request.FolderPath + kSeparator;
 
-  // Buffers reused from file to file.
-  Text subfolder;
-  Text target;
+  Text target;  // reused from file to file
   for (std::size_t index = 0; index < listing.size(); ++index) {
     sink.Progress(index, listing.size());
     const TextView name = listing[index];
@@ -105,13 +110,17 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
     if (!PassesAgeTest(request, info, path, env.clock)) continue;
 
     const Text key = KeyOf(request, info, path, env);
-    // An empty key names the folder itself; "." keeps that relative path from
-    // ever reading as an absolute one.
-    subfolder = key.empty() ? Text(QARN_T(".")) : key;
-    target.assign(subfolder).append(1, kSeparator).append(name);
-    const OpResult moved = MoveIntoSubfolder(*folder, name, subfolder, target);
-
     ++summary.tried;
+    // A key that names the folder itself (".profile" by its first character,
+    // "notes." by its empty extension): the file is where it belongs. No move
+    // is tried, as it could only be onto the file itself.
+    if (NamesTheFolderItself(key)) {
+      sink.Tried({request.FolderPath, name, key, InPlace()});
+      continue;
+    }
+    target.assign(key).append(1, kSeparator).append(name);
+    const OpResult moved = MoveIntoSubfolder(*folder, name, key, target);
+
     if (!moved.ok()) ++summary.notMoved;
     sink.Tried({request.FolderPath, name, key, moved});
   }

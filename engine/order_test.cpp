@@ -72,10 +72,13 @@ TEST(OrderFolder, NameModesMoveEachFileIntoItsKeyAndReportIt) {
                              QARN_T("README"), QARN_T("notes.")}) {
       f.fs.Add(name, File(name));
     }
+    // A file whose key names the folder itself is where it belongs: no move
+    // is asked for it (this one would fail with its own reason).
+    for (const auto& [name, key] : c.stayed) f.fs.FailMove(name, Status::Other, QARN_T("asked"));
     const RunSummary summary = f.Run(c.type);
 
     EXPECT_EQ(summary.tried, 5);
-    EXPECT_EQ(summary.notMoved, static_cast<int>(c.stayed.size()));
+    EXPECT_EQ(summary.notMoved, 0);
     for (const auto& [name, key] : c.moved) {
       ASSERT_TRUE(f.fs.At(Join(key, name))) << name;
       EXPECT_EQ(f.fs.At(Join(key, name))->content, name);
@@ -86,10 +89,10 @@ TEST(OrderFolder, NameModesMoveEachFileIntoItsKeyAndReportIt) {
     }
     for (const auto& [name, key] : c.stayed) {
       ASSERT_TRUE(f.fs.At(name)) << name;
-      const Text prefix = FileLine(name, QARN_T(" not moved to: "), key) + QARN_T(" (");
-      EXPECT_TRUE(std::any_of(f.sink.lines.begin(), f.sink.lines.end(),
-                              [&](const Text& l) { return l.rfind(prefix, 0) == 0; }))
-          << prefix;
+      const Text line =
+          FileLine(name, QARN_T(" not moved to: "), key) + QARN_T(" (already in that folder)");
+      EXPECT_NE(std::find(f.sink.lines.begin(), f.sink.lines.end(), line), f.sink.lines.end())
+          << line;
     }
     EXPECT_EQ(f.sink.lines.back(), QARN_T("Finished !"));
   }
@@ -298,8 +301,8 @@ TEST(OrderFolder, EventsCarryTheStartAndEachFileWithItsKeyAndOutcome) {
   const std::vector<EventRecorder::File> expected = {
       {f.folder, QARN_T("a.txt"), QARN_T("txt"), Status::Ok, {}},
       {f.folder, QARN_T("b.pdf"), QARN_T("pdf"), Status::AccessDenied, QARN_T("Permission denied")},
-      // An empty key: the target is the file itself, which is taken.
-      {f.folder, QARN_T("notes."), QARN_T(""), Status::AlreadyExists, QARN_T("File exists")},
+      // An empty key names the folder itself: the file is where it belongs.
+      {f.folder, QARN_T("notes."), QARN_T(""), Status::InPlace, QARN_T("already in that folder")},
   };
   EXPECT_EQ(recorder.tried, expected);
   EXPECT_EQ(recorder.finished, 1);

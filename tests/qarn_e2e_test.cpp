@@ -1,6 +1,7 @@
 // The console program run on real temporary folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "run_program.h"
@@ -180,24 +181,40 @@ TEST(QarnRun, TrailingSlashOnTheFolderShowsTwice) {
   EXPECT_EQ(dir.Read("txt/a.txt"), "a.txt");
 }
 
-TEST(QarnRun, KeysThatNameTheFolderItselfLeaveTheFileInPlace) {
+TEST(QarnRun, AFileWhoseKeyNamesTheFolderItselfIsWhereItBelongs) {
+  // ".profile" by its first character and "notes." by its empty extension
+  // are already in their folder: no failure, exit code 0, while "a.txt"
+  // moves; a name taken in a real subfolder still makes the run exit 3.
   struct Case {
-    std::string name;
     std::string sortSwitch;
-    std::string shownTarget;
+    std::string inPlace;      // the file whose key is the folder itself
+    std::string shownTarget;  // what its line shows after the folder
+    std::string movedTo;      // where a.txt goes
+    bool taken;               // a.txt's name already taken there
   };
   const std::vector<Case> cases = {
-      {".hidden", "-a", "/./"},  // first character "."
-      {"notes.", "-t", "//"},    // empty extension
+      {"-a", ".profile", "/./", "a/a.txt", false},
+      {"-t", "notes.", "//", "txt/a.txt", false},
+      {"-a", ".profile", "/./", "a/a.txt", true},
+      {"-t", "notes.", "//", "txt/a.txt", true},
   };
   for (const Case& c : cases) {
     TempFolder dir;
-    dir.Write(c.name);
+    dir.Write(c.inPlace);
+    dir.Write("a.txt");
+    if (c.taken) {
+      dir.MakeFolder(c.movedTo.substr(0, c.movedTo.find('/')));
+      dir.Write(c.movedTo, "old");
+    }
     const ProgramResult result = Qarn({dir.path(), "*", c.sortSwitch, "0"});
-    EXPECT_EQ(result.exitCode, 3) << c.name;
-    EXPECT_EQ(result.Lines()[1],
-              "file: " + c.name + " not moved to: " + dir.path() + c.shownTarget + " (File exists)");
-    EXPECT_EQ(dir.Tree(), std::set<std::string>{c.name});
+    const std::string inPlaceLine = "file: " + c.inPlace + " not moved to: " + dir.path() +
+                                    c.shownTarget + " (already in that folder)";
+    EXPECT_EQ(result.exitCode, c.taken ? 3 : 0) << c.inPlace << " " << result.out;
+    const std::vector<std::string> lines = result.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), inPlaceLine), lines.end()) << result.out;
+    EXPECT_TRUE(dir.Exists(c.inPlace));
+    EXPECT_EQ(dir.Read(c.movedTo), c.taken ? "old" : "a.txt") << c.inPlace;
+    EXPECT_EQ(dir.Exists("a.txt"), c.taken) << c.inPlace;
   }
 }
 

@@ -189,6 +189,46 @@ TEST(QarnExeRun, ANameTakenInTheSubfolderIsNeverReplaced) {
   EXPECT_EQ(dir.Read(L"PDF\\b.pdf"), "b");
 }
 
+TEST(QarnExeRun, AFileWhoseKeyNamesTheFolderItselfIsWhereItBelongs) {
+  struct Case {
+    std::wstring sortSwitch;
+    std::wstring inPlace;
+    std::wstring shownTarget;  // after the folder in its line
+    std::wstring movedTo;      // where a.txt goes
+    bool taken;                // a.txt's name already taken there
+  };
+  const std::vector<Case> cases = {
+      {L"-a", L".profile", L"\\.\\", L"a\\a.txt", false},
+      {L"-t", L"notes.", L"\\\\", L"txt\\a.txt", false},
+      {L"-a", L".profile", L"\\.\\", L"a\\a.txt", true},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    // The long-path prefix keeps the name's trailing dot, which Windows
+    // would otherwise drop.
+    const HANDLE file = CreateFileW((L"\\\\?\\" + (dir / c.inPlace)).c_str(), GENERIC_WRITE, 0,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    dir.Write(L"a.txt");
+    if (c.taken) {
+      dir.MakeFolder(c.movedTo.substr(0, c.movedTo.find(L'\\')));
+      dir.Write(c.movedTo, "old");
+    }
+
+    const ProgramResult result = Qarn(Quoted(dir.path()) + L" * " + c.sortSwitch + L" 0");
+
+    EXPECT_EQ(result.exitCode, c.taken ? 3u : 0u) << result.out;
+    const std::vector<std::string> lines = result.Lines();
+    const std::string inPlaceLine = Ansi(L"file: " + c.inPlace + L" not moved to: " + dir.path() +
+                                         c.shownTarget + L" (already in that folder)");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), inPlaceLine), lines.end()) << result.out;
+    EXPECT_TRUE(dir.Tree().count(c.inPlace)) << result.out;
+    EXPECT_EQ(dir.Read(c.movedTo), c.taken ? "old" : "a.txt") << result.out;
+    DeleteFileW((L"\\\\?\\" + (dir / c.inPlace)).c_str());  // by the name it was made with
+  }
+}
+
 TEST(QarnExeRun, OrdersByTheWholeFirstCharacter) {
   TempFolder dir;
   const std::wstring smile = L"\U0001F600 smile.png";  // beyond the Basic Multilingual Plane

@@ -28,7 +28,7 @@ class StatusSink final : public ProgressSink {
 
   void Tried(const FileOutcome& file) override {
     WriteFileLine(file, line_);
-    if (!file.outcome.ok()) {
+    if (file.outcome.failed()) {
       if (!notMoved_.empty()) notMoved_ += QARN_T("\n");
       notMoved_ += line_;
     }

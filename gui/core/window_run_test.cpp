@@ -143,17 +143,22 @@ TEST(WindowRun, YesOrdersTheFolderShowingEachLineAndRefreshesTheViews) {
 }
 
 TEST(WindowRun, FilesThatStayAreCountedInAWarningWithTheirLines) {
+  // "notes." has an empty extension: it is already in its folder, which is
+  // no failure and is neither counted nor listed.
   struct Case {
     std::vector<Text> failing;
-    Text warning;
+    bool withInPlace;
+    Text warning;  // empty: no warning
   };
   const std::vector<Case> cases = {
-      {{QARN_T("b.txt")}, QARN_T("1 file could not be moved.")},
-      {{QARN_T("a.txt"), QARN_T("b.txt")}, QARN_T("2 files could not be moved.")},
+      {{QARN_T("b.txt")}, false, QARN_T("1 file could not be moved.")},
+      {{QARN_T("a.txt"), QARN_T("b.txt")}, true, QARN_T("2 files could not be moved.")},
+      {{}, true, {}},
   };
   for (const Case& c : cases) {
     TestWindow w;
     for (const TChar* name : {QARN_T("a.txt"), QARN_T("b.txt"), QARN_T("c.txt")}) w.AddFile(name);
+    if (c.withInPlace) w.AddFile(QARN_T("notes."));
     for (const Text& name : c.failing) {
       w.fs.FailMove(name, Status::AccessDenied, QARN_T("Permission denied"));
     }
@@ -161,6 +166,12 @@ TEST(WindowRun, FilesThatStayAreCountedInAWarningWithTheirLines) {
     w.view.answers = {Answer::Yes};
     w.core->btn1Click();
 
+    EXPECT_EQ(w.view.Status(), QARN_T("Finished !"));
+    EXPECT_EQ(w.view.refreshes, 1);  // before the warning
+    if (c.warning.empty()) {
+      EXPECT_EQ(w.view.boxes.size(), 1u);  // the question only
+      continue;
+    }
     ASSERT_EQ(w.view.boxes.size(), 2u);
     EXPECT_EQ(w.view.boxes[1].kind, BoxKind::Warning);
     EXPECT_EQ(w.view.boxes[1].text, c.warning);
@@ -171,8 +182,6 @@ TEST(WindowRun, FilesThatStayAreCountedInAWarningWithTheirLines) {
           Line(name, QARN_T(" not moved to: "), QARN_T("txt")) + QARN_T(" (Permission denied)");
     }
     EXPECT_EQ(w.view.boxes[1].details, details);
-    EXPECT_EQ(w.view.Status(), QARN_T("Finished !"));
-    EXPECT_EQ(w.view.refreshes, 1);  // before the warning
   }
 }
 

@@ -24,6 +24,9 @@ from qarn_oracle import (CREATION_SWITCHES, DATE_SWITCHES, START_TEXTS, creation
 
 MAX_LINK_DEPTH = 40
 
+# The reason given for a file that is already where its key puts it.
+IN_PLACE = b"already in that folder"
+
 
 class Entry:
     def __init__(self, kind, target=None, mtime=None, creation=None):
@@ -138,7 +141,7 @@ class Run:
             line = b"file: " + name + verb + self.prefix + key + b"/"
             if reason is not None:
                 line += b" (" + reason + b")"
-                any_stayed = True
+                any_stayed = any_stayed or reason != IN_PLACE
             out.append(line)
         out.append(b"Finished !")
         expected.out = b"".join(line + b"\n" for line in out)
@@ -158,7 +161,7 @@ class Run:
         """Applies the move to the model; None when it succeeds, else the
         reason the line gives."""
         if key in (b"", b"."):
-            return strerror(errno.EEXIST)  # the target is the file itself
+            return IN_PLACE  # the key names the folder itself: nothing to do
         into = self.resolve(key)
         if into[0] == "missing" and self.traits.find(self.entries, key) is None:
             refusal = self.traits.folder_refusal(key)
