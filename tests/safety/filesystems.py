@@ -96,7 +96,7 @@ FILE_SYSTEMS = [
         mount=["ntfs-3g", "-o", "windows_names"], kernel="fuseblk", fuse=True,
         skips=[
             ("e2e", "QarnRun.FirstCharacterKeepsRawNamesAndWholeCharacters", NOT_UTF8),
-            ("e2e", "QarnRun.KeysThatNameTheFolderItselfLeaveTheFileInPlace",
+            ("e2e", "QarnRun.AFileWhoseKeyNamesTheFolderItselfIsWhereItBelongs",
              "{} refuses names that end in a dot (EINVAL), and the test needs \"notes.\""),
             ("failures", "QarnFailures.PermissionsRefusedToAnUnprivilegedUser",
              "{} without its permissions option keeps no owners or permissions: every entry "
