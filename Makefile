@@ -2,10 +2,10 @@
 #   make demo   install what is needed, build, and tidy a sample folder
 #   make test   install what is needed, build with sanitizers, run every test
 #               (the Windows programs too, cross-compiled and run under wine)
-#   make win    build the Windows programs alone: build-win/bin/Qarn.exe
+#   make win    build the Windows programs alone: build-win/bin/Qarn.exe and QarnG.exe
 #   make install        install qarn and qarng (PREFIX=/usr/local, DESTDIR honoured)
 #   make package        the Debian package, build/release/quarrin_1.3.0_amd64.deb
-#   make win-dist       a zip of Qarn.exe with its README and licence
+#   make win-dist       a zip of Qarn.exe and QarnG.exe with the README and licence
 #   make lint           clang-tidy over the project's sources (make test runs it)
 #   make fuzz           each libFuzzer target for FUZZ_SECONDS (default 300) each
 #   make soak           the safety tests at length: random folders for
@@ -70,12 +70,15 @@ package: release
 	cd build/release && cpack -G DEB >/dev/null
 	@ls build/release/quarrin_*.deb
 
-win-dist: win
+# Built apart from the tested build: the zip's QarnG.exe has no test hooks.
+win-dist: deps
+	cmake --preset win-release >/dev/null
+	cmake --build --preset win-release
 	rm -rf build-win/dist && mkdir -p build-win/dist/quarrin-1.3.0-win64
-	cp build-win/bin/Qarn.exe build-win/bin/QarnG.exe LICENSE build-win/dist/quarrin-1.3.0-win64/
+	cp build-win-release/bin/Qarn.exe build-win-release/bin/QarnG.exe LICENSE build-win/dist/quarrin-1.3.0-win64/
 	cp README.md build-win/dist/quarrin-1.3.0-win64/README.md
 	cd build-win/dist && cmake -E tar cf ../quarrin-1.3.0-win64.zip --format=zip quarrin-1.3.0-win64
 	@ls build-win/quarrin-1.3.0-win64.zip
 
 clean:
-	rm -rf build build-win
+	rm -rf build build-win build-win-release
