@@ -35,6 +35,30 @@ UnixTime FromStatx(const statx_timestamp& ts) {
   return {ts.tv_sec, static_cast<std::int32_t>(ts.tv_nsec)};
 }
 
+// Reads the folder open at `fd` (which it takes over and closes), entry by
+// entry, until `visit` returns false. readdir tells the end of a folder from a
+// failure only by errno.
+template <typename Visit>
+OpResult ReadFolder(int fd, Visit visit) {
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    close(fd);
+    return ResultFromErrno(error);
+  }
+  errno = 0;
+  while (const dirent* item = readdir(dir)) {
+    if (!visit(dirfd(dir), *item)) {
+      closedir(dir);
+      return {};
+    }
+    errno = 0;
+  }
+  const int error = errno;
+  closedir(dir);
+  return error != 0 ? ResultFromErrno(error) : OpResult{};
+}
+
 // What the folder views show of an entry: links followed, and a link whose
 // target is missing as itself. False when the entry cannot be looked at.
 bool ViewStatus(int folderFd, const char* name, FolderEntry& entry) {
@@ -60,33 +84,17 @@ bool MayBeFolder(unsigned char type) {
 OpResult ListFolderAt(const Text& path, ListScope scope, const EntryVisitor& visit) {
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return ResultFromErrno(errno);
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    const int error = errno;
-    close(fd);
-    return ResultFromErrno(error);
-  }
-  // readdir tells the end of the folder from a failure only by errno.
-  errno = 0;
-  while (const dirent* item = readdir(dir)) {
-    const std::string_view name = item->d_name;
+  return ReadFolder(fd, [scope, &visit](int dirFd, const dirent& item) {
+    const std::string_view name = item.d_name;
     if (name == "." || name == ".." ||
-        (scope == ListScope::FoldersOnly && !MayBeFolder(item->d_type))) {
-      errno = 0;
-      continue;
+        (scope == ListScope::FoldersOnly && !MayBeFolder(item.d_type))) {
+      return true;
     }
     FolderEntry entry;
     entry.name = name;
-    const bool known = ViewStatus(fd, item->d_name, entry);
-    if ((scope == ListScope::Everything || (known && entry.isDirectory)) && !visit(entry)) {
-      closedir(dir);
-      return {};
-    }
-    errno = 0;
-  }
-  const int error = errno;
-  closedir(dir);
-  return error != 0 ? ResultFromErrno(error) : OpResult{};
+    const bool known = ViewStatus(dirFd, item.d_name, entry);
+    return !(scope == ListScope::Everything || (known && entry.isDirectory)) || visit(entry);
+  });
 }
 
 class PosixFolder final : public Folder {
@@ -100,26 +108,13 @@ class PosixFolder final : public Folder {
     names = NameList();
     const int listFd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return ResultFromErrno(errno);
-    DIR* dir = fdopendir(listFd);
-    if (dir == nullptr) {
-      const int error = errno;
-      close(listFd);
-      return ResultFromErrno(error);
-    }
     const Mask matcher(mask);
-    // readdir tells the end of the folder from a failure only by errno.
-    errno = 0;
-    while (const dirent* entry = readdir(dir)) {
-      if (matcher.Matches(entry->d_name)) names.Add(entry->d_name);
-      errno = 0;
-    }
-    const int error = errno;
-    closedir(dir);
-    if (error != 0) {
-      names = NameList();
-      return ResultFromErrno(error);
-    }
-    return {};
+    OpResult read = ReadFolder(listFd, [&matcher, &names](int, const dirent& entry) {
+      if (matcher.Matches(entry.d_name)) names.Add(entry.d_name);
+      return true;
+    });
+    if (!read.ok()) names = NameList();
+    return read;
   }
 
   EntryInfo Examine(TextView name) override {
