@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "run_error.h"
+#include "undo.h"
 
 namespace qarn {
 
@@ -18,13 +19,80 @@ int ReportUnexpected(ConsoleOutput& out, const ConsoleEnvironment& env, const Te
   return kExitUnexpected;
 }
 
+// `qarn --undo FolderPath`.
+int Undo(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOutput& out) {
+  if (args.size() != 1) {
+    out.Line(AsciiText("Error, --undo takes one folder"));
+    return kExitRefused;
+  }
+  const Text& folder = args[0];
+  if (!env.fileSystem.IsDirectory(folder)) {
+    out.Line(AsciiText("Error, Folder does not exists"));
+    return kExitRefused;
+  }
+  if (env.journal == nullptr) {
+    out.Line(QARN_T("Nothing to undo in ") + folder);
+    return kExitRefused;
+  }
+  try {
+    const std::optional<RunSummary> summary =
+        UndoLastRun(folder, out, env.fileSystem, *env.journal);
+    if (!summary) {
+      out.Line(QARN_T("Nothing to undo in ") + folder);
+      return kExitRefused;
+    }
+    out.Flush();
+    return summary->notMoved > 0 ? kExitNotAllMoved : kExitOk;
+  } catch (const RunError& error) {
+    return ReportUnexpected(out, env, error.message(), error.detail());
+  } catch (const std::bad_alloc&) {
+    return ReportUnexpected(out, env, AsciiText("out of memory"), {});
+  }
+}
+
 }  // namespace
 
-int RunQarn(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOutput& out) {
-  if (args.size() == 1 && (args[0] == QARN_T("--help") || args[0] == QARN_T("-h"))) {
+const std::vector<Text>& OptionLines() {
+  static const std::vector<Text> lines = [] {
+    std::vector<Text> out;
+    for (const char* line : {
+             "Options, before the four parameters:",
+             "  --dry-run     show what the run would move, and move nothing",
+             "  --no-journal  do not write the run down (it cannot be undone)",
+             "Qarn --undo FolderPath",
+             "  takes back the last run on FolderPath that was not taken back",
+         }) {
+      out.push_back(AsciiText(line));
+    }
+    return out;
+  }();
+  return lines;
+}
+
+int RunQarn(const std::vector<Text>& allArgs, const ConsoleEnvironment& env, ConsoleOutput& out) {
+  if (allArgs.size() == 1 && (allArgs[0] == QARN_T("--help") || allArgs[0] == QARN_T("-h"))) {
     for (const Text& line : Banner()) out.Line(line);
+    for (const Text& line : OptionLines()) out.Line(line);
     return kExitOk;
   }
+  if (!allArgs.empty() && allArgs[0] == QARN_T("--undo")) {
+    return Undo({allArgs.begin() + 1, allArgs.end()}, env, out);
+  }
+  // Options count only before the four parameters, so that no folder or
+  // mask is ever taken for one.
+  bool preview = false;
+  bool journal = true;
+  std::size_t first = 0;
+  for (; first < allArgs.size(); ++first) {
+    if (allArgs[first] == QARN_T("--dry-run")) {
+      preview = true;
+    } else if (allArgs[first] == QARN_T("--no-journal")) {
+      journal = false;
+    } else {
+      break;
+    }
+  }
+  const std::vector<Text> args(allArgs.begin() + static_cast<std::ptrdiff_t>(first), allArgs.end());
   if (args.size() == 1 && args[0] == QARN_T("--version")) {
     out.Line(AsciiText("qarn 1.3.0"));
     return kExitOk;
@@ -43,7 +111,12 @@ int RunQarn(const std::vector<Text>& args, const ConsoleEnvironment& env, Consol
   }
   request.OlderThan = *olderThan;
 
-  const RunEnvironment runEnv{env.fileSystem, env.clock, env.dateSettings, Wording::Console};
+  const RunEnvironment runEnv{env.fileSystem,
+                              env.clock,
+                              env.dateSettings,
+                              Wording::Console,
+                              journal ? env.journal : nullptr,
+                              preview};
   try {
     const RunSummary summary = RoutineFor(request.SortType)(request, out, runEnv);
     out.Flush();

@@ -19,10 +19,10 @@ class ConsoleOutput : public LineSink {
 };
 
 /// Exit codes.
-inline constexpr int kExitOk = 0;               // banner, help, version, run with every file moved
-inline constexpr int kExitUnexpected = 1;       // an error ended the program
-inline constexpr int kExitRefused = 2;          // the command line was refused
-inline constexpr int kExitNotAllMoved = 3;      // the run completed, some files did not move
+inline constexpr int kExitOk = 0;           // banner, help, version, run with every file moved
+inline constexpr int kExitUnexpected = 1;   // an error ended the program
+inline constexpr int kExitRefused = 2;      // the command line was refused
+inline constexpr int kExitNotAllMoved = 3;  // the run completed, some files did not move
 
 struct ConsoleEnvironment {
   FileSystem& fileSystem;
@@ -30,7 +30,13 @@ struct ConsoleEnvironment {
   const DateSettings& dateSettings;
   Text programFolder;  // folder of the running executable
   Text programName;    // used in reports on standard error
+  /// Where runs are written down to be taken back; none: runs are not
+  /// written down and there is nothing to undo.
+  JournalStore* journal = nullptr;
 };
+
+/// What --help shows after the banner.
+const std::vector<Text>& OptionLines();
 
 /// Runs the console program on its arguments (empty ones already dropped).
 int RunQarn(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOutput& out);

@@ -50,6 +50,8 @@ class FakeFolder final : public Folder {
     const FakeFileSystem::Entry& entry = it->second;
     info.creationKnown = true;
     info.creation = entry.creation;
+    info.identity = {1, entry.id};
+    info.size = entry.content.size();
     switch (entry.kind) {
       case FakeFileSystem::Kind::Directory:
       case FakeFileSystem::Kind::LinkToDirectory:
@@ -82,7 +84,8 @@ class FakeFolder final : public Folder {
     if (path.empty() || fs_.entries_.count(path) != 0) {
       return {Status::AlreadyExists, QARN_T("File exists")};
     }
-    if (!IsDirectory(ParentOf(path))) return {Status::NotFound, QARN_T("No such file or directory")};
+    if (!IsDirectory(ParentOf(path)))
+      return {Status::NotFound, QARN_T("No such file or directory")};
     fs_.entries_[path] = {FakeFileSystem::Kind::Directory, {}, {}, {}};
     return {};
   }
@@ -106,11 +109,37 @@ class FakeFolder final : public Folder {
     return {};
   }
 
+  PathKind Look(const Text& relativePath, OpResult& /*error*/) override {
+    const Text path = Normalize(relativePath);
+    if (path.empty()) return PathKind::Directory;
+    auto it = fs_.entries_.find(path);
+    if (it == fs_.entries_.end()) return PathKind::Missing;
+    return it->second.kind == FakeFileSystem::Kind::Directory ? PathKind::Directory
+                                                              : PathKind::Other;
+  }
+
+  OpResult RemoveEmptyDirectory(const Text& relativePath) override {
+    const Text path = Normalize(relativePath);
+    auto it = fs_.entries_.find(path);
+    if (it == fs_.entries_.end()) return {Status::NotFound, QARN_T("No such file or directory")};
+    if (it->second.kind != FakeFileSystem::Kind::Directory) {
+      return {Status::Other, QARN_T("Not a directory")};
+    }
+    const Text prefix = path + kSeparator;
+    auto inside = fs_.entries_.lower_bound(prefix);
+    if (inside != fs_.entries_.end() && inside->first.rfind(prefix, 0) == 0) {
+      return {Status::Other, QARN_T("Directory not empty")};
+    }
+    fs_.entries_.erase(it);
+    return {};
+  }
+
  private:
   FakeFileSystem& fs_;
 };
 
 void FakeFileSystem::Add(const Text& relativePath, Entry entry) {
+  if (entry.id == 0) entry.id = ++lastId_;
   entries_[relativePath] = std::move(entry);
   if (relativePath.find(kSeparator) == Text::npos) order_.push_back(relativePath);
 }

@@ -21,7 +21,8 @@ class FakeFileSystem final : public FileSystem {
     Kind kind = Kind::File;
     UnixTime modified;
     UnixTime creation;
-    Text content;  // identifies a file, so tests can tell files apart after moves
+    Text content;          // identifies a file, so tests can tell files apart after moves
+    std::uint64_t id = 0;  // its file number; Add gives each entry its own
   };
 
   /// The folder's path. OpenFolder and IdentityOf answer for it alone;
@@ -61,6 +62,7 @@ class FakeFileSystem final : public FileSystem {
   std::map<Text, Entry> entries_;
   std::vector<Text> order_;
   std::map<Text, OpResult> failingMoves_;
+  std::uint64_t lastId_ = 0;
   OpResult openResult_;
   OpResult listResult_;
 };

@@ -67,7 +67,22 @@ struct EntryInfo {
   /// entry itself. Unknown when the entry has gone.
   bool creationKnown = false;
   UnixTime creation;
+  /// The entry itself (a link is not followed), as far as the status call
+  /// tells it: its identity (`file` 0 when the platform gives none) and
+  /// size. Known together with the creation time.
+  FileIdentity identity;
+  std::uint64_t size = 0;
 };
+
+/// What a look at a path finds, without changing anything: nothing, a
+/// directory, something else, or no answer (the reason is handed back).
+enum class PathKind { Missing, Directory, Other, Unknown };
+
+/// The refusals a preview foretells, in the words the platform's own refusal
+/// would have: a name already taken, and a subfolder whose name is taken by
+/// something that is no folder.
+enum class Refusal { NameTaken, NotAFolder };
+OpResult RefusalResult(Refusal refusal);
 
 /// An open folder. Relative paths may hold the separator (a key does not on
 /// Linux, but may on Windows) and are never absolute. A `name` is a view
@@ -91,6 +106,11 @@ class Folder {
   /// Moves the entry `name` to `relativeTarget`; fails rather than replace
   /// anything that exists under the target name.
   virtual OpResult Move(TextView name, const Text& relativeTarget) = 0;
+  /// Looks at `relativePath` without following a last link; `error` says
+  /// why when the answer is Unknown.
+  virtual PathKind Look(const Text& relativePath, OpResult& error) = 0;
+  /// Removes the directory `relativePath` if it is empty; fails otherwise.
+  virtual OpResult RemoveEmptyDirectory(const Text& relativePath) = 0;
 };
 
 /// One entry of a folder as the window's folder views show it. The name is

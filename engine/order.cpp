@@ -1,5 +1,9 @@
 #include "order.h"
 
+#include <algorithm>
+#include <optional>
+#include <set>
+
 #include "age_filter.h"
 #include "name_keys.h"
 #include "run_error.h"
@@ -8,9 +12,7 @@ namespace qarn {
 
 namespace {
 
-bool IsDotOrDotDot(TextView name) {
-  return name == QARN_T(".") || name == QARN_T("..");
-}
+bool IsDotOrDotDot(TextView name) { return name == QARN_T(".") || name == QARN_T(".."); }
 
 bool NamesTheFolderItself(const Text& key) { return key.empty() || key == QARN_T("."); }
 
@@ -19,9 +21,7 @@ const OpResult& InPlace() {
   return inPlace;
 }
 
-bool IsBlankOrControl(TChar c) {
-  return static_cast<std::make_unsigned_t<TChar>>(c) <= 0x20;
-}
+bool IsBlankOrControl(TChar c) { return static_cast<std::make_unsigned_t<TChar>>(c) <= 0x20; }
 
 // Date keys lose leading and trailing blanks and control characters, so the
 // subfolder that is created is the one the file is moved into.
@@ -37,9 +37,9 @@ bool PassesAgeTest(const OrderRequest& request, const EntryInfo& info, const Ent
                    Clock& clock) {
   if (request.OlderThan == 0) return true;
   const UnixTime now = clock.Now();
-  return UsesCreationTime(request.SortType) ? IsFileOldEnough(info, request.OlderThan, now)
-                                            : IsFileModifiedOldEnough(info, path,
-                                                                      request.OlderThan, now);
+  return UsesCreationTime(request.SortType)
+             ? IsFileOldEnough(info, request.OlderThan, now)
+             : IsFileModifiedOldEnough(info, path, request.OlderThan, now);
 }
 
 Text KeyOf(const OrderRequest& request, const EntryInfo& info, const EntryPath& path,
@@ -57,8 +57,7 @@ Text KeyOf(const OrderRequest& request, const EntryInfo& info, const EntryPath& 
     }
     default: {
       const UnixTime modified = GetFileModifiedDate(info, path);
-      return TrimKey(
-          MakeDateKey(request.SortType, env.clock.ToLocal(modified), env.dateSettings));
+      return TrimKey(MakeDateKey(request.SortType, env.clock.ToLocal(modified), env.dateSettings));
     }
   }
 }
@@ -71,16 +70,61 @@ namespace {
 // being ordered the subfolder mostly exists already, so one call does the
 // work. Only when the target folder is missing is it created and the move
 // tried again.
-OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
-                           const Text& target) {
+OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder, const Text& target,
+                           RunJournal* journal) {
   OpResult moved = folder.Move(name, target);
   if (moved.status != Status::NotFound) return moved;
   OpResult created = folder.CreateDirectory(subfolder);
-  if (created.ok()) return folder.Move(name, target);
+  if (created.ok()) {
+    if (journal != nullptr) journal->CreatedFolder(subfolder);
+    return folder.Move(name, target);
+  }
   // The folder exists after all, so the move's own error tells why.
   if (created.status == Status::AlreadyExists) return moved;
   return created;
 }
+
+// What a move would do, told without changing anything: the run's own steps
+// played against what the folder holds, and against what the moves foretold
+// before would have changed (subfolders created, names freed).
+class Foresight {
+ public:
+  explicit Foresight(Folder& folder) : folder_(folder) {}
+
+  OpResult Move(TextView name, const Text& subfolder, const Text& target) {
+    if (created_.count(subfolder) == 0) {
+      OpResult unknown;
+      const PathKind kind =
+          freed_.count(subfolder) != 0 ? PathKind::Missing : folder_.Look(subfolder, unknown);
+      switch (kind) {
+        case PathKind::Missing:
+          created_.insert(subfolder);
+          break;
+        case PathKind::Directory:
+          switch (folder_.Look(target, unknown)) {
+            case PathKind::Missing:
+              break;
+            case PathKind::Unknown:
+              return unknown;
+            default:
+              return RefusalResult(Refusal::NameTaken);
+          }
+          break;
+        case PathKind::Other:
+          return RefusalResult(Refusal::NotAFolder);
+        case PathKind::Unknown:
+          return unknown;
+      }
+    }
+    freed_.emplace(name);
+    return {};
+  }
+
+ private:
+  Folder& folder_;
+  std::set<Text> created_;
+  std::set<Text> freed_;
+};
 
 }  // namespace
 
@@ -99,32 +143,64 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   }
   const Text folderPrefix = request.FolderPath + kSeparator;
 
+  std::optional<RunJournal> journal;
+  if (env.journal != nullptr && !env.preview) {
+    journal.emplace(*env.journal, request.FolderPath, env.fileSystem.IdentityOf(request.FolderPath),
+                    request.SortType);
+  }
+  std::optional<Foresight> foresight;
+  if (env.preview) foresight.emplace(*folder);
+  const Action action = env.preview ? Action::Preview : Action::Move;
+
   Text target;  // reused from file to file
-  for (std::size_t index = 0; index < listing.size(); ++index) {
-    sink.Progress(index, listing.size());
-    const TextView name = listing[index];
-    if (IsDotOrDotDot(name)) continue;
-    const EntryInfo info = folder->Examine(name);
-    if (info.isDirectory) continue;
-    const EntryPath path{folderPrefix, name};
-    if (!PassesAgeTest(request, info, path, env.clock)) continue;
+  try {
+    for (std::size_t index = 0; index < listing.size(); ++index) {
+      sink.Progress(index, listing.size());
+      const TextView name = listing[index];
+      if (IsDotOrDotDot(name)) continue;
+      const EntryInfo info = folder->Examine(name);
+      if (info.isDirectory) continue;
+      const EntryPath path{folderPrefix, name};
+      if (!PassesAgeTest(request, info, path, env.clock)) continue;
 
-    const Text key = KeyOf(request, info, path, env);
-    ++summary.tried;
-    // A key that names the folder itself (".profile" by its first character,
-    // "notes." by its empty extension): the file is where it belongs. No move
-    // is tried, as it could only be onto the file itself.
-    if (NamesTheFolderItself(key)) {
-      sink.Tried({request.FolderPath, name, key, InPlace()});
-      continue;
+      const Text key = KeyOf(request, info, path, env);
+      ++summary.tried;
+      // A key that names the folder itself (".profile" by its first
+      // character, "notes." by its empty extension): the file is where it
+      // belongs. No move is tried, as it could only be onto the file itself.
+      if (NamesTheFolderItself(key)) {
+        sink.Tried({request.FolderPath, name, key, InPlace(), action});
+        continue;
+      }
+      target.assign(key).append(1, kSeparator).append(name);
+      OpResult moved;
+      if (foresight) {
+        moved = foresight->Move(name, key, target);
+      } else {
+        if (journal) journal->WillMove(name, key, info);
+        moved = MoveIntoSubfolder(*folder, name, key, target, journal ? &*journal : nullptr);
+      }
+      if (moved.ok()) {
+        ++summary.moved;
+      } else {
+        ++summary.notMoved;
+      }
+      sink.Tried({request.FolderPath, name, key, moved, action});
     }
-    target.assign(key).append(1, kSeparator).append(name);
-    const OpResult moved = MoveIntoSubfolder(*folder, name, key, target);
-
-    if (!moved.ok()) ++summary.notMoved;
-    sink.Tried({request.FolderPath, name, key, moved});
+  } catch (const RunError&) {
+    // The moves made so far stay in the journal, to be taken back; a
+    // journal of no move goes.
+    if (journal) {
+      try {
+        journal->Close(summary.moved);
+      } catch (const RunError&) {
+        // The error that ended the run is the one to report.
+      }
+    }
+    throw;
   }
   sink.Progress(listing.size(), listing.size());
+  if (journal) journal->Close(summary.moved);
 
   sink.Finished();
   return summary;
@@ -153,8 +229,7 @@ RunSummary ModifyByFirstLetter(const OrderRequest& r, ProgressSink& s, const Run
 RunSummary ModifyFilesByYear(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
   return Variant<SortType::YearModified>(r, s, e);
 }
-RunSummary ModifyFilesByYearMonth(const OrderRequest& r, ProgressSink& s,
-                                  const RunEnvironment& e) {
+RunSummary ModifyFilesByYearMonth(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
   return Variant<SortType::YearMonthModified>(r, s, e);
 }
 RunSummary ModifyFilesByDateCreated(const OrderRequest& r, ProgressSink& s,
@@ -172,15 +247,24 @@ RunSummary ModifyFilesByYearMonthCreated(const OrderRequest& r, ProgressSink& s,
 
 OrderRoutine RoutineFor(SortType type) {
   switch (type) {
-    case SortType::DateModified: return ModifyFilesByDate;
-    case SortType::Extension: return ModifyFilesByExt;
-    case SortType::FirstCharacter: return ModifyByFirstLetter;
-    case SortType::YearModified: return ModifyFilesByYear;
-    case SortType::YearMonthModified: return ModifyFilesByYearMonth;
-    case SortType::DateCreated: return ModifyFilesByDateCreated;
-    case SortType::YearCreated: return ModifyFilesByYearCreated;
-    case SortType::YearMonthCreated: return ModifyFilesByYearMonthCreated;
-    case SortType::None: break;
+    case SortType::DateModified:
+      return ModifyFilesByDate;
+    case SortType::Extension:
+      return ModifyFilesByExt;
+    case SortType::FirstCharacter:
+      return ModifyByFirstLetter;
+    case SortType::YearModified:
+      return ModifyFilesByYear;
+    case SortType::YearMonthModified:
+      return ModifyFilesByYearMonth;
+    case SortType::DateCreated:
+      return ModifyFilesByDateCreated;
+    case SortType::YearCreated:
+      return ModifyFilesByYearCreated;
+    case SortType::YearMonthCreated:
+      return ModifyFilesByYearMonthCreated;
+    case SortType::None:
+      break;
   }
   return nullptr;
 }

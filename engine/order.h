@@ -7,6 +7,7 @@
 
 #include "date_settings.h"
 #include "file_system.h"
+#include "journal.h"
 #include "sort_type.h"
 #include "text.h"
 
@@ -30,12 +31,17 @@ struct RunStart {
   Wording wording;
 };
 
+/// What was done with a file: moved by a run, foretold by a preview, or
+/// moved back out of its subfolder by an undo.
+enum class Action { Move, Preview, MoveBack };
+
 /// One file whose move was tried. The views are valid during the call only.
 struct FileOutcome {
   TextView folder;          // the request's FolderPath
   TextView name;            // the file's name in it
   TextView key;             // the subfolder it was to go to; empty names the folder itself
   const OpResult& outcome;  // ok when the file moved; else why not, in the system's words
+  Action action = Action::Move;
 };
 
 /// Takes the events of a run as they happen; each front end writes its own
@@ -63,6 +69,11 @@ struct RunEnvironment {
   Clock& clock;
   const DateSettings& dateSettings;
   Wording wording;
+  /// Where a run writes down its moves before making them; none: no journal.
+  JournalStore* journal = nullptr;
+  /// Tells what the run would do, and changes nothing: no subfolder is
+  /// created, no file moved, no journal written.
+  bool preview = false;
 };
 
 /// What a completed run did: files it tried to move, and of those the ones
@@ -70,10 +81,12 @@ struct RunEnvironment {
 struct RunSummary {
   int tried = 0;
   int notMoved = 0;
+  int moved = 0;
 };
 
 /// Runs the variant that request.SortType names (which must not be None).
-/// Throws RunError when a file's time cannot be read; moves made before stay.
+/// Throws RunError when a file's time cannot be read, or the journal cannot
+/// be written; moves made before stay.
 RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const RunEnvironment& env);
 
 // The eight variants by name; each runs its own sort type whatever

@@ -12,8 +12,19 @@ Text StartLine(const RunStart& start) {
 void WriteFileLine(const FileOutcome& file, Text& line) {
   const bool moved = file.outcome.ok();
   line.assign(QARN_T("file: ")).append(file.name);
-  line.append(moved ? QARN_T(" moved to: ") : QARN_T(" not moved to: "));
-  line.append(file.folder).append(1, kSeparator).append(file.key).append(1, kSeparator);
+  switch (file.action) {
+    case Action::Move:
+      line.append(moved ? QARN_T(" moved to: ") : QARN_T(" not moved to: "));
+      break;
+    case Action::Preview:
+      line.append(moved ? QARN_T(" would move to: ") : QARN_T(" would not move to: "));
+      break;
+    case Action::MoveBack:
+      line.append(moved ? QARN_T(" moved back to: ") : QARN_T(" not moved back to: "));
+      break;
+  }
+  line.append(file.folder).append(1, kSeparator);
+  if (file.action != Action::MoveBack) line.append(file.key).append(1, kSeparator);
   if (!moved) line.append(QARN_T(" (")).append(file.outcome.message).append(QARN_T(")"));
 }
 

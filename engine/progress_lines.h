@@ -11,7 +11,9 @@ namespace qarn {
 Text StartLine(const RunStart& start);
 
 /// "file: <name> moved to: <folder><sep><key><sep>", or with " not moved to: "
-/// and the system's reason in parentheses after it. Written into `line`,
+/// and the system's reason in parentheses after it; a preview says "would
+/// move to" and "would not move to", an undo "moved back to" and "not moved
+/// back to" followed by the folder alone. Written into `line`,
 /// whose buffer is reused from file to file.
 void WriteFileLine(const FileOutcome& file, Text& line);
 

@@ -43,6 +43,9 @@ class UnprivilegedQarn {
     chmod(bin_.path().c_str(), 0755);
     chmod(copy.c_str(), 0755);
     chmod(Shim().c_str(), 0755);
+    // The runs' journals go where that user may write.
+    std::filesystem::create_directory(bin_ / "state");
+    chmod((bin_ / "state").c_str(), 0777);
   }
 
   bool Available() const { return geteuid() != 0 || !SetprivPath().empty(); }
@@ -52,7 +55,7 @@ class UnprivilegedQarn {
   ProgramResult Run(const std::vector<std::string>& args,
                     const std::vector<std::string>& moreEnv = {}) const {
     const std::string qarn = bin_ / "qarn";
-    std::vector<std::string> env = {"TZ=UTC", "LC_ALL=C"};
+    std::vector<std::string> env = {"TZ=UTC", "LC_ALL=C", "XDG_STATE_HOME=" + (bin_ / "state")};
     env.insert(env.end(), moreEnv.begin(), moreEnv.end());
     if (geteuid() != 0) return RunProgram(qarn, args, env);
     std::vector<std::string> all = {"--reuid=" + std::to_string(kNobody),

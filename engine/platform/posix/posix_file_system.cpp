@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,7 +119,7 @@ class PosixFolder final : public Folder {
   }
 
   EntryInfo Examine(TextView name) override {
-    constexpr unsigned kWanted = STATX_TYPE | STATX_MTIME | STATX_BTIME;
+    constexpr unsigned kWanted = STATX_TYPE | STATX_MTIME | STATX_BTIME | STATX_INO | STATX_SIZE;
     EntryInfo info;
     struct statx own;
     if (statx(fd_, name.data(), AT_SYMLINK_NOFOLLOW, kWanted, &own) != 0) {
@@ -130,6 +131,8 @@ class PosixFolder final : public Folder {
     info.creationKnown = true;
     info.creation =
         (own.stx_mask & STATX_BTIME) ? FromStatx(own.stx_btime) : FromStatx(own.stx_mtime);
+    info.identity = {makedev(own.stx_dev_major, own.stx_dev_minor), own.stx_ino};
+    info.size = own.stx_size;
     if (!S_ISLNK(own.stx_mode)) {
       info.isDirectory = S_ISDIR(own.stx_mode);
       info.modifiedKnown = true;
@@ -157,6 +160,21 @@ class PosixFolder final : public Folder {
 
   OpResult Move(TextView name, const Text& relativeTarget) override {
     return MoveNoReplace(SystemMoveCalls(), fd_, name.data(), relativeTarget.c_str());
+  }
+
+  PathKind Look(const Text& relativePath, OpResult& error) override {
+    struct statx st;
+    if (statx(fd_, relativePath.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) == 0) {
+      return S_ISDIR(st.stx_mode) ? PathKind::Directory : PathKind::Other;
+    }
+    if (errno == ENOENT) return PathKind::Missing;
+    error = ResultFromErrno(errno);
+    return PathKind::Unknown;
+  }
+
+  OpResult RemoveEmptyDirectory(const Text& relativePath) override {
+    if (unlinkat(fd_, relativePath.c_str(), AT_REMOVEDIR) == 0) return {};
+    return ResultFromErrno(errno);
   }
 
  private:
@@ -195,6 +213,10 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+OpResult RefusalResult(Refusal refusal) {
+  return ResultFromErrno(refusal == Refusal::NameTaken ? EEXIST : ENOTDIR);
+}
 
 FileSystem& SystemFileSystem() {
   static PosixFileSystem fileSystem;

@@ -23,8 +23,8 @@ bool SysTarget(const wchar_t* path, WIN32_FILE_ATTRIBUTE_DATA& data, DWORD& erro
   // Reading attributes needs no share rights, and backup semantics let a
   // folder be opened; without FILE_FLAG_OPEN_REPARSE_POINT the link is followed.
   const HANDLE handle = CreateFileW(path, FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = GetLastError();
     return false;
@@ -126,6 +126,9 @@ EntryInfo ExamineEntry(const EntryCalls& calls, const Text& path) {
   if (calls.find(path.c_str(), found, error)) {
     info.creationKnown = true;
     info.creation = UnixTimeFromFileTime(found.ftCreationTime);
+    // No file index: that would take opening the file. The creation time
+    // and size stand in for it where files are compared.
+    info.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
   }
   return info;
 }

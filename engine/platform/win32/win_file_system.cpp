@@ -111,6 +111,23 @@ class WinFolder final : public Folder {
     return ResultFromWin32Error(GetLastError());
   }
 
+  PathKind Look(const Text& relativePath, OpResult& error) override {
+    const DWORD attributes = GetFileAttributesW(PathOf(relativePath).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      // A junction or a link to a folder is a folder to a move through it.
+      return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Directory : PathKind::Other;
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return PathKind::Missing;
+    error = ResultFromWin32Error(code);
+    return PathKind::Unknown;
+  }
+
+  OpResult RemoveEmptyDirectory(const Text& relativePath) override {
+    if (RemoveDirectoryW(PathOf(relativePath).c_str())) return {};
+    return ResultFromWin32Error(GetLastError());
+  }
+
  private:
   Text PathOf(TextView relative) const { return Text(prefix_).append(relative); }
 
@@ -167,6 +184,12 @@ class WinFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+OpResult RefusalResult(Refusal refusal) {
+  // A move into a "folder" that is a file fails as a path not found.
+  return ResultFromWin32Error(refusal == Refusal::NameTaken ? ERROR_ALREADY_EXISTS
+                                                            : ERROR_PATH_NOT_FOUND);
+}
 
 FileSystem& SystemFileSystem() {
   static WinFileSystem fileSystem;

@@ -1,0 +1,302 @@
+#include "journal.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "run_error.h"
+
+namespace qarn {
+
+namespace {
+
+constexpr std::string_view kMagic = "quarrin-journal 1\n";
+constexpr std::string_view kOpenSuffix = ".journal";
+constexpr std::string_view kUndoneSuffix = ".undone";
+// Every this many moves the journal is synced to the disk: a power cut may
+// lose the record of the moves since.
+constexpr std::size_t kMovesPerSync = 4096;
+// The header of a journal is read by itself when runs are looked for; a
+// folder path of the longest kind, fully escaped, fits.
+constexpr std::size_t kHeaderLimit = 256 * 1024;
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// "run-<microseconds, 20 digits>-<process id>.journal": names sort as the
+// runs started.
+std::string JournalName(std::uint64_t micros, std::uint64_t pid) {
+  char name[64];
+  std::snprintf(name, sizeof name, "run-%020llu-%llu", static_cast<unsigned long long>(micros),
+                static_cast<unsigned long long>(pid));
+  return std::string(name) + std::string(kOpenSuffix);
+}
+
+std::optional<std::uint64_t> StartOf(std::string_view name) {
+  if (name.substr(0, 4) != "run-" || name.size() < 24) return std::nullopt;
+  std::uint64_t micros = 0;
+  const auto [end, error] = std::from_chars(name.data() + 4, name.data() + 24, micros);
+  if (error != std::errc() || end != name.data() + 24) return std::nullopt;
+  return micros;
+}
+
+bool IsJournal(std::string_view name) {
+  return StartOf(name) && (EndsWith(name, kOpenSuffix) || EndsWith(name, kUndoneSuffix));
+}
+
+std::string Number(std::uint64_t value) { return std::to_string(value); }
+
+std::string SignedNumber(std::int64_t value) { return std::to_string(value); }
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (start <= line.size()) {
+    const std::size_t blank = line.find(' ', start);
+    const std::size_t end = blank == std::string_view::npos ? line.size() : blank;
+    fields.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  return fields;
+}
+
+// Removes journals older than the days they are kept, and the oldest beyond
+// the number kept. Failures are no reason to stop a run: the next one tries
+// again.
+void Prune(JournalStore& store) {
+  std::vector<std::string> names = store.Names();
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [](const std::string& name) { return !IsJournal(name); }),
+              names.end());
+  std::sort(names.begin(), names.end());
+  const std::uint64_t now = store.NowMicroseconds();
+  const std::uint64_t keep = kJournalDays * 86400ULL * 1000000ULL;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::uint64_t started = *StartOf(names[i]);
+    const bool tooOld = now > started && now - started > keep;
+    // The run about to start makes one more.
+    const bool tooMany = names.size() - i >= kMaxJournals;
+    if (tooOld || tooMany) store.Remove(names[i]);
+  }
+}
+
+}  // namespace
+
+std::string EscapeUnits(TextView text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const TChar unit : text) {
+    const auto code = static_cast<unsigned>(static_cast<std::make_unsigned_t<TChar>>(unit));
+    if (code > 0x20 && code < 0x7F && code != '%') {
+      out.push_back(static_cast<char>(code));
+    } else if (sizeof(TChar) == 1 && code >= 0x80) {
+      out.push_back(static_cast<char>(code));
+    } else if (code <= 0xFF) {
+      out.push_back('%');
+      out.push_back(kHex[code >> 4]);
+      out.push_back(kHex[code & 0xF]);
+    } else {
+      out.push_back('%');
+      out.push_back('u');
+      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(code >> shift) & 0xF]);
+    }
+  }
+  return out;
+}
+
+std::optional<Text> UnescapeUnits(std::string_view escaped) {
+  Text out;
+  out.reserve(escaped.size());
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    const char c = escaped[i];
+    if (c != '%') {
+      out.push_back(static_cast<TChar>(static_cast<unsigned char>(c)));
+      continue;
+    }
+    const bool wide = i + 1 < escaped.size() && escaped[i + 1] == 'u';
+    const std::size_t digits = wide ? 4 : 2;
+    const std::size_t start = i + 1 + (wide ? 1 : 0);
+    if (start + digits > escaped.size()) return std::nullopt;
+    unsigned code = 0;
+    const auto [end, error] =
+        std::from_chars(escaped.data() + start, escaped.data() + start + digits, code, 16);
+    if (error != std::errc() || end != escaped.data() + start + digits) return std::nullopt;
+    if (sizeof(TChar) == 1 && code > 0xFF) return std::nullopt;
+    out.push_back(static_cast<TChar>(code));
+    i = start + digits - 1;
+  }
+  return out;
+}
+
+RunJournal::RunJournal(JournalStore& store, const Text& folderPath,
+                       std::optional<FileIdentity> folder, SortType sortType)
+    : store_(store) {
+  header_.assign(kMagic);
+  header_ += "folder " + EscapeUnits(folderPath) + "\n";
+  header_ += folder ? "identity " + Number(folder->volume) + " " + Number(folder->file) + "\n"
+                    : std::string("identity -\n");
+  header_ += "sort " + Number(static_cast<std::uint64_t>(sortType)) + "\n";
+}
+
+RunJournal::~RunJournal() = default;
+
+void RunJournal::WillMove(TextView name, const Text& key, const EntryInfo& info) {
+  if (!file_) Open();
+  record_.assign("M ");
+  record_ += EscapeUnits(key);
+  record_ += ' ';
+  record_ += EscapeUnits(name);
+  record_ += ' ' + Number(info.identity.volume) + ' ' + Number(info.identity.file) + ' ' +
+             Number(info.size) + ' ';
+  record_ += info.creationKnown ? SignedNumber(info.creation.seconds) + '.' +
+                                      Number(static_cast<std::uint64_t>(info.creation.nanoseconds))
+                                : std::string("-");
+  record_ += '\n';
+  Put(record_);
+  if (++unsynced_ >= kMovesPerSync) {
+    unsynced_ = 0;
+    const OpResult synced = file_->Sync();
+    if (!synced.ok()) {
+      throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), synced.message);
+    }
+  }
+}
+
+void RunJournal::Open() {
+  Prune(store_);
+  const std::uint64_t started = store_.NowMicroseconds();
+  name_ = JournalName(started, store_.ProcessId());
+  OpResult error;
+  file_ = store_.Create(name_, error);
+  if (!file_) {
+    throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), error.message);
+  }
+  Put(header_ + "started " + Number(started) + "\n");
+}
+
+void RunJournal::Put(std::string_view bytes) {
+  const OpResult written = file_->Write(bytes);
+  if (!written.ok()) {
+    throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), written.message);
+  }
+}
+
+void RunJournal::CreatedFolder(const Text& key) {
+  // Only ever after a move was written down, which opened the file.
+  if (file_) Put("D " + EscapeUnits(key) + "\n");
+}
+
+void RunJournal::Close(int moved) {
+  if (!file_) return;
+  if (moved == 0) {
+    file_.reset();
+    store_.Remove(name_);
+    return;
+  }
+  Put("end " + Number(static_cast<std::uint64_t>(moved)) + "\n");
+  const OpResult synced = file_->Sync();
+  file_.reset();
+  if (!synced.ok()) {
+    throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), synced.message);
+  }
+}
+
+namespace {
+
+// Reads a journal; nothing when it is not one this program can read. The
+// last line may be cut off by a kill or a power cut: it is left out.
+std::optional<JournalRun> Parse(const std::string& name, const std::string& bytes, bool movesToo) {
+  if (bytes.compare(0, kMagic.size(), kMagic) != 0) return std::nullopt;
+  JournalRun run;
+  run.name = name;
+  std::size_t start = kMagic.size();
+  bool haveFolder = false;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) break;
+    const std::string_view line(bytes.data() + start, end - start);
+    start = end + 1;
+    const std::vector<std::string_view> f = Fields(line);
+    if (f[0] == "folder" && f.size() == 2) {
+      std::optional<Text> path = UnescapeUnits(f[1]);
+      if (!path) return std::nullopt;
+      run.folderPath = std::move(*path);
+      haveFolder = true;
+    } else if (f[0] == "identity") {
+      FileIdentity identity;
+      if (f.size() == 3 && ParseNumber(f[1], identity.volume) && ParseNumber(f[2], identity.file)) {
+        run.folder = identity;
+      }
+    } else if (f[0] == "sort" && f.size() == 2) {
+      int sort = 0;
+      if (ParseNumber(f[1], sort)) run.sortType = static_cast<SortType>(sort);
+    } else if (f[0] == "started" && f.size() == 2) {
+      ParseNumber(f[1], run.startedMicroseconds);
+      if (!movesToo) break;
+    } else if (f[0] == "M" && f.size() == 7) {
+      std::optional<Text> key = UnescapeUnits(f[1]);
+      std::optional<Text> file = UnescapeUnits(f[2]);
+      JournalRun::Move move;
+      if (!key || !file || !ParseNumber(f[3], move.identity.volume) ||
+          !ParseNumber(f[4], move.identity.file) || !ParseNumber(f[5], move.size)) {
+        continue;
+      }
+      move.key = std::move(*key);
+      move.name = std::move(*file);
+      if (f[6] != "-") {
+        const std::size_t dot = f[6].find('.');
+        std::int32_t nanoseconds = 0;
+        if (dot != std::string_view::npos &&
+            ParseNumber(f[6].substr(0, dot), move.creation.seconds) &&
+            ParseNumber(f[6].substr(dot + 1), nanoseconds)) {
+          move.creation.nanoseconds = nanoseconds;
+          move.creationKnown = true;
+        }
+      }
+      run.moves.push_back(std::move(move));
+    } else if (f[0] == "D" && f.size() == 2) {
+      if (std::optional<Text> key = UnescapeUnits(f[1])) run.created.push_back(std::move(*key));
+    }
+  }
+  if (!haveFolder) return std::nullopt;
+  return run;
+}
+
+}  // namespace
+
+std::optional<JournalRun> LatestRun(JournalStore& store, const Text& folderPath,
+                                    std::optional<FileIdentity> folder, bool movesToo) {
+  std::vector<std::string> names = store.Names();
+  std::sort(names.begin(), names.end(), std::greater<>());
+  std::string bytes;
+  for (const std::string& name : names) {
+    if (!StartOf(name) || !EndsWith(name, kOpenSuffix)) continue;
+    if (!store.Read(name, kHeaderLimit, bytes).ok()) continue;
+    std::optional<JournalRun> header = Parse(name, bytes, false);
+    if (!header) continue;
+    const bool same =
+        folder && header->folder ? *folder == *header->folder : header->folderPath == folderPath;
+    if (!same) continue;
+    if (!movesToo) return header;
+    if (!store.Read(name, static_cast<std::size_t>(-1), bytes).ok()) return std::nullopt;
+    return Parse(name, bytes, true);
+  }
+  return std::nullopt;
+}
+
+OpResult MarkUndone(JournalStore& store, const JournalRun& run) {
+  std::string undone = run.name;
+  if (EndsWith(undone, kOpenSuffix)) undone.resize(undone.size() - kOpenSuffix.size());
+  return store.Rename(run.name, undone + std::string(kUndoneSuffix));
+}
+
+}  // namespace qarn

@@ -1,0 +1,134 @@
+// The journal of runs: what a run is about to move is written down before it
+// is moved, so that the run can be taken back, even after the program was
+// killed in the middle of it.
+//
+// One file per run in the user's state folder. Each move is written down
+// before it is made, into the system's memory (so that it survives the
+// program being killed) at the cost of a copy, with no system call; every
+// few thousand moves and at the end of the run the journal is synced to the
+// disk. A file that was written down but never moved is still at its old
+// name, and the undo recognises it there and leaves it alone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_system.h"
+#include "sort_type.h"
+#include "text.h"
+
+namespace qarn {
+
+/// An open journal file, written at its end only.
+class JournalFile {
+ public:
+  virtual ~JournalFile() = default;
+  /// Hands `bytes` to the system: once this returns they survive the
+  /// program's end, if not a power cut.
+  virtual OpResult Write(std::string_view bytes) = 0;
+  /// Makes what was written survive a power cut.
+  virtual OpResult Sync() = 0;
+};
+
+/// The folder that keeps the journals.
+class JournalStore {
+ public:
+  virtual ~JournalStore() = default;
+  /// The folder's path, for messages.
+  virtual Text Location() = 0;
+  /// Creates the journal `name`, and the folders above it as needed; never
+  /// replaces a file.
+  virtual std::unique_ptr<JournalFile> Create(const std::string& name, OpResult& error) = 0;
+  /// The names of the files in the folder; empty when it does not exist.
+  virtual std::vector<std::string> Names() = 0;
+  /// Reads up to `limit` bytes from the start of the journal `name`.
+  virtual OpResult Read(const std::string& name, std::size_t limit, std::string& bytes) = 0;
+  /// Renames a journal, never replacing.
+  virtual OpResult Rename(const std::string& from, const std::string& to) = 0;
+  virtual OpResult Remove(const std::string& name) = 0;
+  /// The current time in microseconds since 1970 and the process id, which
+  /// name the journal of a run started now.
+  virtual std::uint64_t NowMicroseconds() = 0;
+  virtual std::uint64_t ProcessId() = 0;
+};
+
+/// The journals in the user's state folder: $XDG_STATE_HOME/quarrin (by
+/// default ~/.local/state/quarrin) on Linux, %LOCALAPPDATA%\Quarrin on Windows.
+JournalStore& SystemJournalStore();
+
+/// How long journals are kept: a new run removes those older than this, and
+/// all but the newest kMaxJournals.
+inline constexpr std::uint64_t kJournalDays = 30;
+inline constexpr std::size_t kMaxJournals = 100;
+
+/// The file of the journal as a run sees it. Nothing is written until the
+/// first batch of moves: a run that moves nothing leaves no journal.
+class RunJournal {
+ public:
+  RunJournal(JournalStore& store, const Text& folderPath, std::optional<FileIdentity> folder,
+             SortType sortType);
+  RunJournal(const RunJournal&) = delete;
+  RunJournal& operator=(const RunJournal&) = delete;
+  ~RunJournal();
+
+  /// Writes down a move the run is about to make: the file `name` with its
+  /// status `info` into the subfolder `key`. Throws RunError, saying where
+  /// and why, when it cannot be written, so that the move is not made.
+  void WillMove(TextView name, const Text& key, const EntryInfo& info);
+  /// Notes that the run created the subfolder `key`, straight away.
+  void CreatedFolder(const Text& key);
+  /// The run has ended after moving `moved` files; a journal of no move is
+  /// removed. Throws RunError when the journal cannot be completed.
+  void Close(int moved);
+
+ private:
+  void Open();
+  void Put(std::string_view bytes);
+
+  JournalStore& store_;
+  std::string header_;
+  std::string record_;
+  std::string name_;
+  std::unique_ptr<JournalFile> file_;
+  std::size_t unsynced_ = 0;
+};
+
+/// One run as its journal tells it.
+struct JournalRun {
+  std::string name;  // the journal's file name
+  Text folderPath;
+  std::optional<FileIdentity> folder;
+  SortType sortType = SortType::None;
+  std::uint64_t startedMicroseconds = 0;
+  struct Move {
+    Text name;
+    Text key;
+    FileIdentity identity;  // file 0: unknown
+    std::uint64_t size = 0;
+    bool creationKnown = false;
+    UnixTime creation;
+  };
+  std::vector<Move> moves;    // in the order the run made them
+  std::vector<Text> created;  // subfolders the run created, in order
+};
+
+/// The newest run on the folder (by identity where both are known, else by
+/// its spelling) that was not taken back; nothing when there is none.
+/// With `movesToo` false, only the journal's header is read.
+std::optional<JournalRun> LatestRun(JournalStore& store, const Text& folderPath,
+                                    std::optional<FileIdentity> folder, bool movesToo = true);
+
+/// Marks a run as taken back.
+OpResult MarkUndone(JournalStore& store, const JournalRun& run);
+
+// The journal's way of writing a name: every unit that is no printable
+// character of ASCII, and "%", becomes an escape; on Linux bytes above 127
+// stay as they are, so a name's bytes are kept exactly.
+std::string EscapeUnits(TextView text);
+std::optional<Text> UnescapeUnits(std::string_view escaped);
+
+}  // namespace qarn

@@ -1,0 +1,26 @@
+// Taking a run back: each file the run moved goes back to its old name, if
+// it is still the file the run moved and the old name is free; subfolders
+// the run created go when they are empty. Nothing is ever replaced.
+#pragma once
+
+#include <optional>
+
+#include "journal.h"
+#include "order.h"
+
+namespace qarn {
+
+/// Takes back the newest run on `folderPath` that was not taken back, and
+/// sends each file tried to `sink` (Action::MoveBack), then Finished.
+/// Nothing when there is no such run: then nothing is touched. Throws
+/// RunError when the folder cannot be opened or the journal not read or
+/// marked. An undo that was ended early is finished by the next one: files
+/// already back are left out.
+std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink,
+                                      FileSystem& fileSystem, JournalStore& journals);
+
+/// The reasons an undo gives for a file it leaves where it is.
+Text GoneReason();
+Text ReplacedReason();
+
+}  // namespace qarn
