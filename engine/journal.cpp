@@ -16,9 +16,10 @@ constexpr std::string_view kUndoneSuffix = ".undone";
 // Every this many moves the journal is synced to the disk: a power cut may
 // lose the record of the moves since.
 constexpr std::size_t kMovesPerSync = 4096;
-// The header of a journal is read by itself when runs are looked for; a
-// folder path of the longest kind, fully escaped, fits.
-constexpr std::size_t kHeaderLimit = 256 * 1024;
+// The header of a journal is read by itself when runs are looked for (the
+// window does so for each folder selected); a folder path of the longest
+// kind, fully escaped, fits.
+constexpr std::size_t kHeaderLimit = 64 * 1024;
 
 constexpr char kHex[] = "0123456789ABCDEF";
 

@@ -46,8 +46,8 @@ std::wstring AsciiUpper(std::wstring text) {
 long long NowUnix() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) |
-                                   now.dwLowDateTime;
+  const unsigned long long ticks =
+      (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
   return static_cast<long long>(ticks / 10000000ULL) - 11644473600LL;
 }
 
@@ -104,7 +104,7 @@ TEST(QarnExeChecks, TheProgramsOwnFolderIsRefusedInEverySpelling) {
   ASSERT_TRUE(CopyFileW(QarnExe().c_str(), (bin + L"\\Qarn.exe").c_str(), TRUE));
   const std::set<std::wstring> before = dir.Tree();
 
-  std::vector<std::wstring> spellings = {L".",        L".\\",          bin + L"\\",
+  std::vector<std::wstring> spellings = {L".",         L".\\",          bin + L"\\",
                                          bin + L"\\.", AsciiUpper(bin), dir / L"bin2\\..\\bin"};
   wchar_t shortName[MAX_PATH];
   const DWORD length = GetShortPathNameW(bin.c_str(), shortName, MAX_PATH);
@@ -160,10 +160,9 @@ TEST(QarnExeRun, OrdersByExtensionWithBackslashesInItsLines) {
     EXPECT_EQ(lines[1], Ansi(L"file: README moved to: " + folder + L"\\noExt\\"));
     EXPECT_EQ(lines[2], Ansi(L"file: Report.PDF moved to: " + folder + L"\\PDF\\"));
     EXPECT_EQ(lines[3], Ansi(L"file: archive.tar.gz moved to: " + folder + L"\\gz\\"));
-    EXPECT_EQ(dir.Tree(), (std::set<std::wstring>{L"PDF\\", L"PDF\\Report.PDF", L"gz\\",
-                                                  L"gz\\archive.tar.gz", L"noExt\\",
-                                                  L"noExt\\README", L"old.txt\\",
-                                                  L"old.txt\\inside.txt"}));
+    EXPECT_EQ(dir.Tree(), (std::set<std::wstring>{
+                              L"PDF\\", L"PDF\\Report.PDF", L"gz\\", L"gz\\archive.tar.gz",
+                              L"noExt\\", L"noExt\\README", L"old.txt\\", L"old.txt\\inside.txt"}));
   }
 }
 
@@ -260,9 +259,9 @@ TEST(QarnExeRun, DateKeysFromLocalTimeAtEachFilesDate) {
   GetTimeZoneInformation(&zone);
   ASSERT_EQ(zone.Bias, -60) << "expects TZ=Europe/Berlin, as ctest sets it";
 
-  constexpr long long kSummer = 1688164200;  // 2023-06-30 22:30 UTC
-  constexpr long long kWinter = 1675207800;  // 2023-01-31 23:30 UTC
-  constexpr long long k1975 = 171979200;     // 1975-06-14 12:00 UTC
+  constexpr long long kSummer = 1688164200;   // 2023-06-30 22:30 UTC
+  constexpr long long kWinter = 1675207800;   // 2023-01-31 23:30 UTC
+  constexpr long long k1975 = 171979200;      // 1975-06-14 12:00 UTC
   constexpr long long kNewYear = 1672529400;  // 2022-12-31 23:30 UTC
   auto shortDate = [](WORD year, WORD month, WORD day) {
     const SYSTEMTIME date{year, month, 0, day, 12, 0, 0, 0};
@@ -278,17 +277,19 @@ TEST(QarnExeRun, DateKeysFromLocalTimeAtEachFilesDate) {
     bool allAtNewYear = false;  // every time of every file New Year's Eve 23:30 UTC
   };
   const std::vector<Case> cases = {
-      {L"-mm", {L"2023-7\\", L"2023-7\\summer.txt", L"2023-2\\", L"2023-2\\winter.txt",
-                L"1975-6\\", L"1975-6\\old.txt"}},
-      {L"-my", {L"2023\\", L"2023\\summer.txt", L"2023\\winter.txt", L"1975\\",
-                L"1975\\old.txt"}},
-      {L"-md", {shortDate(2023, 7, 1) + L"\\", shortDate(2023, 7, 1) + L"\\summer.txt",
-                shortDate(2023, 2, 1) + L"\\", shortDate(2023, 2, 1) + L"\\winter.txt",
-                shortDate(1975, 6, 14) + L"\\", shortDate(1975, 6, 14) + L"\\old.txt"}},
+      {L"-mm",
+       {L"2023-7\\", L"2023-7\\summer.txt", L"2023-2\\", L"2023-2\\winter.txt", L"1975-6\\",
+        L"1975-6\\old.txt"}},
+      {L"-my", {L"2023\\", L"2023\\summer.txt", L"2023\\winter.txt", L"1975\\", L"1975\\old.txt"}},
+      {L"-md",
+       {shortDate(2023, 7, 1) + L"\\", shortDate(2023, 7, 1) + L"\\summer.txt",
+        shortDate(2023, 2, 1) + L"\\", shortDate(2023, 2, 1) + L"\\winter.txt",
+        shortDate(1975, 6, 14) + L"\\", shortDate(1975, 6, 14) + L"\\old.txt"}},
       // The creation time is local time too: New Year's Eve 23:30 UTC is 2023
       // in Berlin. (Both times alike, since wine reports no creation time of
       // its own but the last-write time.)
-      {L"-cm", {L"2023-1\\", L"2023-1\\summer.txt", L"2023-1\\winter.txt", L"2023-1\\old.txt"},
+      {L"-cm",
+       {L"2023-1\\", L"2023-1\\summer.txt", L"2023-1\\winter.txt", L"2023-1\\old.txt"},
        true},
   };
   for (const Case& c : cases) {
@@ -338,6 +339,86 @@ TEST(QarnExeRun, OrdersAFolderWhosePathsPassTheOld260CharacterLimit) {
   EXPECT_EQ(result.exitCode, 0u) << result.err;
   EXPECT_EQ(result.Lines().at(1), Ansi(L"file: report.pdf moved to: " + folder + L"\\pdf\\"));
   EXPECT_EQ(dir.Read(deep + L"pdf\\report.pdf"), "report");
+}
+
+// The journal of the runs lies in %LOCALAPPDATA%\Quarrin; here the variable
+// names a scratch folder for the programs this test starts.
+class LocalAppData {
+ public:
+  LocalAppData() {
+    previous_.resize(32768);
+    previous_.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", previous_.data(), 32768));
+    SetEnvironmentVariableW(L"LOCALAPPDATA", state_.path().c_str());
+  }
+  ~LocalAppData() {
+    SetEnvironmentVariableW(L"LOCALAPPDATA", previous_.empty() ? nullptr : previous_.c_str());
+  }
+  LocalAppData(const LocalAppData&) = delete;
+  LocalAppData& operator=(const LocalAppData&) = delete;
+  std::set<std::wstring> Tree() const { return state_.Tree(); }
+
+ private:
+  TempFolder state_;
+  std::wstring previous_;
+};
+
+TEST(QarnExeUndo, APreviewChangesNothingAndAnUndoTakesTheRunBack) {
+  LocalAppData state;
+  TempFolder dir;
+  dir.Write(L"a.txt", "a");
+  dir.Write(L"c.jpg", "c");
+  dir.MakeFolder(L"txt");
+  dir.Write(L"txt\\a.txt", "taken");
+  const std::set<std::wstring> before = dir.Tree();
+  const std::wstring folder = Quoted(dir.path());
+
+  // Lines of the files in a set: wine lists a folder in the order of the
+  // file system below it.
+  const auto fileLines = [](const ProgramResult& result) {
+    const std::vector<std::string> lines = result.Lines();
+    return std::set<std::string>(lines.begin() + 1, lines.end() - 1);
+  };
+  // The preview gives the words Windows has for a taken name; wine's move
+  // says "File already exists." instead, so only the start is compared.
+  const ProgramResult preview = Qarn(L"--dry-run " + folder + L" *.* -t 0");
+  EXPECT_EQ(preview.exitCode, 3u) << preview.out;
+  const std::set<std::string> foretold = fileLines(preview);
+  ASSERT_EQ(foretold.size(), 2u) << preview.out;
+  EXPECT_EQ(foretold.begin()->rfind(
+                Ansi(L"file: a.txt would not move to: " + dir.path() + L"\\txt\\ ("), 0),
+            0u)
+      << preview.out;
+  EXPECT_EQ(*std::next(foretold.begin()),
+            Ansi(L"file: c.jpg would move to: " + dir.path() + L"\\jpg\\"));
+  EXPECT_EQ(dir.Tree(), before);
+  EXPECT_TRUE(state.Tree().empty());
+
+  const ProgramResult run = Qarn(folder + L" *.* -t 0");
+  EXPECT_EQ(run.exitCode, 3u) << run.out;
+  const std::set<std::string> done = fileLines(run);
+  ASSERT_EQ(done.size(), 2u) << run.out;
+  EXPECT_EQ(done.begin()->rfind(Ansi(L"file: a.txt not moved to: " + dir.path() + L"\\txt\\ ("), 0),
+            0u);
+  EXPECT_EQ(*std::next(done.begin()), Ansi(L"file: c.jpg moved to: " + dir.path() + L"\\jpg\\"));
+  EXPECT_EQ(dir.Read(L"jpg\\c.jpg"), "c");
+  std::size_t journals = 0;
+  for (const std::wstring& path : state.Tree()) {
+    journals += path.rfind(L"Quarrin\\run-", 0) == 0 && path.ends_with(L".journal");
+  }
+  EXPECT_EQ(journals, 1u);
+
+  const ProgramResult undo = Qarn(L"--undo " + folder);
+  EXPECT_EQ(undo.exitCode, 0u) << undo.out << undo.err;
+  EXPECT_EQ(undo.Lines(),
+            (std::vector<std::string>{Ansi(L"file: c.jpg moved back to: " + dir.path() + L"\\"),
+                                      "Finished !"}));
+  // The subfolder the run made is gone; the one that was there stays.
+  EXPECT_EQ(dir.Tree(), before);
+  EXPECT_EQ(dir.Read(L"c.jpg"), "c");
+
+  const ProgramResult nothing = Qarn(L"--undo " + folder);
+  EXPECT_EQ(nothing.exitCode, 2u);
+  EXPECT_EQ(nothing.out, Ansi(L"Nothing to undo in " + dir.path()) + "\r\n");
 }
 
 // Wine knows no 260-character limit; on Windows the manifest lifts it.
