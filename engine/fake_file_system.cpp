@@ -109,13 +109,23 @@ class FakeFolder final : public Folder {
     return {};
   }
 
-  PathKind Look(const Text& relativePath, OpResult& /*error*/) override {
+  PathKind Look(const Text& relativePath, bool followLink, OpResult& error) override {
     const Text path = Normalize(relativePath);
     if (path.empty()) return PathKind::Directory;
     auto it = fs_.entries_.find(path);
     if (it == fs_.entries_.end()) return PathKind::Missing;
-    return it->second.kind == FakeFileSystem::Kind::Directory ? PathKind::Directory
-                                                              : PathKind::Other;
+    switch (it->second.kind) {
+      case FakeFileSystem::Kind::Directory:
+        return PathKind::Directory;
+      case FakeFileSystem::Kind::LinkToDirectory:
+        return followLink ? PathKind::Directory : PathKind::Other;
+      case FakeFileSystem::Kind::DanglingLink:
+        if (!followLink) return PathKind::Other;
+        error = {Status::NotFound, QARN_T("No such file or directory")};
+        return PathKind::Unknown;
+      default:
+        return PathKind::Other;
+    }
   }
 
   OpResult RemoveEmptyDirectory(const Text& relativePath) override {

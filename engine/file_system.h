@@ -92,7 +92,8 @@ class Folder {
   virtual ~Folder() = default;
 
   /// Fills `names` with the entries whose names match `mask`, in the
-  /// platform's order; "." and ".." included where the platform yields them.
+  /// platform's order; "." and ".." included where the platform yields them;
+  /// with their kind and file number where the listing tells them.
   /// Fails when the folder cannot be read; a mask that matches nothing is
   /// no failure.
   virtual OpResult List(const Text& mask, NameList& names) = 0;
@@ -106,11 +107,17 @@ class Folder {
   /// Moves the entry `name` to `relativeTarget`; fails rather than replace
   /// anything that exists under the target name.
   virtual OpResult Move(TextView name, const Text& relativeTarget) = 0;
-  /// Looks at `relativePath` without following a last link; `error` says
-  /// why when the answer is Unknown.
-  virtual PathKind Look(const Text& relativePath, OpResult& error) = 0;
+  /// Looks at `relativePath` as a move through it or onto it would find it:
+  /// with `followLink`, a last link is followed and one whose target cannot
+  /// be reached is Unknown with the reason; without, the link itself is
+  /// looked at. `error` says why when the answer is Unknown.
+  virtual PathKind Look(const Text& relativePath, bool followLink, OpResult& error) = 0;
   /// Removes the directory `relativePath` if it is empty; fails otherwise.
   virtual OpResult RemoveEmptyDirectory(const Text& relativePath) = 0;
+  /// The volume the folder lies on, as FileIdentity::volume names it: with
+  /// a file number from the listing it makes a file's identity. 0 where the
+  /// listing gives no file numbers.
+  virtual std::uint64_t Volume() { return 0; }
 };
 
 /// One entry of a folder as the window's folder views show it. The name is

@@ -95,13 +95,13 @@ class Foresight {
     if (created_.count(subfolder) == 0) {
       OpResult unknown;
       const PathKind kind =
-          freed_.count(subfolder) != 0 ? PathKind::Missing : folder_.Look(subfolder, unknown);
+          freed_.count(subfolder) != 0 ? PathKind::Missing : folder_.Look(subfolder, true, unknown);
       switch (kind) {
         case PathKind::Missing:
           created_.insert(subfolder);
           break;
         case PathKind::Directory:
-          switch (folder_.Look(target, unknown)) {
+          switch (folder_.Look(target, false, unknown)) {
             case PathKind::Missing:
               break;
             case PathKind::Unknown:
@@ -148,6 +148,10 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
     journal.emplace(*env.journal, request.FolderPath, env.fileSystem.IdentityOf(request.FolderPath),
                     request.SortType);
   }
+  // Sorting by name with no age limit needs no time of a file; a regular
+  // file, as the listing tells it, then needs no status call at all.
+  const bool namesOnly = !IsDateMode(request.SortType) && request.OlderThan == 0;
+  const std::uint64_t volume = folder->Volume();
   std::optional<Foresight> foresight;
   if (env.preview) foresight.emplace(*folder);
   const Action action = env.preview ? Action::Preview : Action::Move;
@@ -158,8 +162,13 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
       sink.Progress(index, listing.size());
       const TextView name = listing[index];
       if (IsDotOrDotDot(name)) continue;
-      const EntryInfo info = folder->Examine(name);
-      if (info.isDirectory) continue;
+      EntryInfo info;
+      if (namesOnly && listing.KindOf(index) == ListedKind::File) {
+        info.identity = {volume, listing.FileNumberOf(index)};
+      } else {
+        info = folder->Examine(name);
+        if (info.isDirectory) continue;
+      }
       const EntryPath path{folderPrefix, name};
       if (!PassesAgeTest(request, info, path, env.clock)) continue;
 

@@ -100,7 +100,10 @@ OpResult ListFolderAt(const Text& path, ListScope scope, const EntryVisitor& vis
 
 class PosixFolder final : public Folder {
  public:
-  explicit PosixFolder(int fd) : fd_(fd) {}
+  explicit PosixFolder(int fd) : fd_(fd) {
+    struct stat st;
+    if (fstat(fd_, &st) == 0) volume_ = st.st_dev;
+  }
   ~PosixFolder() override { close(fd_); }
   PosixFolder(const PosixFolder&) = delete;
   PosixFolder& operator=(const PosixFolder&) = delete;
@@ -111,7 +114,11 @@ class PosixFolder final : public Folder {
     if (listFd < 0) return ResultFromErrno(errno);
     const Mask matcher(mask);
     OpResult read = ReadFolder(listFd, [&matcher, &names](int, const dirent& entry) {
-      if (matcher.Matches(entry.d_name)) names.Add(entry.d_name);
+      if (!matcher.Matches(entry.d_name)) return true;
+      const ListedKind kind = entry.d_type == DT_REG       ? ListedKind::File
+                              : entry.d_type == DT_UNKNOWN ? ListedKind::Unknown
+                                                           : ListedKind::Other;
+      names.Add(entry.d_name, kind, entry.d_ino);
       return true;
     });
     if (!read.ok()) names = NameList();
@@ -162,13 +169,19 @@ class PosixFolder final : public Folder {
     return MoveNoReplace(SystemMoveCalls(), fd_, name.data(), relativeTarget.c_str());
   }
 
-  PathKind Look(const Text& relativePath, OpResult& error) override {
+  PathKind Look(const Text& relativePath, bool followLink, OpResult& error) override {
     struct statx st;
-    if (statx(fd_, relativePath.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) == 0) {
+    const int flags = followLink ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (statx(fd_, relativePath.c_str(), flags, STATX_TYPE, &st) == 0) {
       return S_ISDIR(st.stx_mode) ? PathKind::Directory : PathKind::Other;
     }
-    if (errno == ENOENT) return PathKind::Missing;
-    error = ResultFromErrno(errno);
+    const int failure = errno;
+    // A link whose target is missing exists all the same.
+    if (failure == ENOENT && (!followLink || statx(fd_, relativePath.c_str(), AT_SYMLINK_NOFOLLOW,
+                                                   STATX_TYPE, &st) != 0)) {
+      return PathKind::Missing;
+    }
+    error = ResultFromErrno(failure);
     return PathKind::Unknown;
   }
 
@@ -177,8 +190,11 @@ class PosixFolder final : public Folder {
     return ResultFromErrno(errno);
   }
 
+  std::uint64_t Volume() override { return volume_; }
+
  private:
   int fd_;
+  std::uint64_t volume_ = 0;
 };
 
 class PosixFileSystem final : public FileSystem {

@@ -111,7 +111,8 @@ class WinFolder final : public Folder {
     return ResultFromWin32Error(GetLastError());
   }
 
-  PathKind Look(const Text& relativePath, OpResult& error) override {
+  // Windows follows a junction or link to a folder either way.
+  PathKind Look(const Text& relativePath, bool /*followLink*/, OpResult& error) override {
     const DWORD attributes = GetFileAttributesW(PathOf(relativePath).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       // A junction or a link to a folder is a folder to a move through it.
