@@ -146,10 +146,12 @@ void DragDrop::DragListSelection() {
 }
 
 void DragDrop::DragTreeNode(HTREEITEM node) {
-  // Folders of the file system only: not This PC or Network, nor a drive.
+  // Folders of the file system only: not This PC or Network, nor a drive,
+  // nor the desktop at the root.
   const ShellNode* folder = tree_.NodeOf(node);
-  if (folder == nullptr || folder->path.size() <= 3) return;
-  Run({folder->pidl.get()}, tree_.hwnd(), TreeView_GetParent(tree_.hwnd(), node));
+  const HTREEITEM parent = TreeView_GetParent(tree_.hwnd(), node);
+  if (folder == nullptr || folder->path.size() <= 3 || parent == nullptr) return;
+  Run({folder->pidl.get()}, tree_.hwnd(), parent);
 }
 
 void DragDrop::Run(const std::vector<PCIDLIST_ABSOLUTE>& items, HWND view, HTREEITEM changed) {
