@@ -4,8 +4,11 @@
 // what they showed is read back from the log (gui/win32/test_answers.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qarng_window.h"
@@ -101,25 +104,145 @@ POINT Centre(const RECT& bounds) {
   return {(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
 }
 
-/// The mouse, as the system's input: pressed at `from`, moved in steps to
-/// `to` and released there.
-void DragWithMouse(POINT from, POINT to) {
-  const auto mouse = [](POINT at, DWORD buttons) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
-    SendInput(1, &input, sizeof input);
-    Sleep(50);
-  };
-  mouse(from, 0);
-  mouse(from, MOUSEEVENTF_LEFTDOWN);
-  constexpr int kSteps = 10;
+/// The mouse, as the system's input, at `at` on the screen.
+void MouseAt(POINT at, DWORD buttons = 0) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+  SendInput(1, &input, sizeof input);
+  Sleep(50);
+}
+
+void Key(WORD key, DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+  Sleep(50);
+}
+
+/// The mouse moved in steps from `from` to `to` with its button held, and
+/// released there; `key` (0: none) held from half way to the end, and
+/// repeated as a held key repeats (wine also takes the modifier keys' state
+/// afresh from the X server as the mouse moves, where none is held).
+void MoveHeldMouse(POINT from, POINT to, WORD key = 0) {
+  // OLE's drag follows the mouse through its moves: many small ones, as a
+  // hand makes them.
+  constexpr int kSteps = 20;
   for (int step = 1; step <= kSteps; ++step) {
-    mouse({from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps}, 0);
+    if (key != 0 && step >= kSteps / 2) Key(key, 0);
+    MouseAt({from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps});
   }
-  mouse(to, MOUSEEVENTF_LEFTUP);
+  MouseAt(to);
+  if (key != 0) Key(key, 0);
+  MouseAt(to, MOUSEEVENTF_LEFTUP);
+  if (key != 0) Key(key, KEYEVENTF_KEYUP);
+}
+
+/// Pressed at `from`, dragged to `to` and released there.
+void DragWithMouse(POINT from, POINT to, WORD key = 0) {
+  MouseAt(from);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  MoveHeldMouse(from, to, key);
+}
+
+/// A drop lands and its box shows soon after the mouse is released: up to
+/// five seconds for `done`, and at least half a second for a drop that must
+/// change nothing.
+template <typename Done>
+void AwaitDrop(Done done) {
+  Sleep(500);
+  for (int tries = 0; tries < 100 && !done(); ++tries) Sleep(50);
+}
+
+/// The drag's source in this process: the mouse's left button carries it.
+class FileDragSource final : public IDropSource {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    *out = id == IID_IUnknown || id == IID_IDropSource ? this : nullptr;
+    return *out != nullptr ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives on the stack
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override {
+    if (escape) return DRAGDROP_S_CANCEL;
+    return (keys & MK_LBUTTON) == 0 ? DRAGDROP_S_DROP : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+/// Drags files of one folder from this process onto `to` as Explorer does:
+/// the shell's data object of the files (CF_HDROP among its formats), and
+/// DoDragDrop run on this thread, which a small window of its own at the
+/// screen's corner lets take the mouse, while another thread moves the
+/// mouse. The effect the target gave back; nullopt when the drag could not
+/// start.
+std::optional<DWORD> DragFilesFromThisProcess(const std::vector<std::wstring>& paths, POINT to) {
+  struct Ole {
+    Ole() { OleInitialize(nullptr); }
+    ~Ole() { OleUninitialize(); }
+  } ole;
+  std::vector<ITEMIDLIST*> items;
+  for (const std::wstring& path : paths) {
+    ITEMIDLIST* item = nullptr;
+    if (SUCCEEDED(SHParseDisplayName(path.c_str(), nullptr, &item, 0, nullptr)))
+      items.push_back(item);
+  }
+  IShellFolder* parent = nullptr;
+  IDataObject* data = nullptr;
+  std::vector<PCUITEMID_CHILD> children;
+  for (ITEMIDLIST* item : items) children.push_back(ILFindLastID(item));
+  if (items.size() == paths.size() &&
+      SUCCEEDED(
+          SHBindToParent(items[0], IID_IShellFolder, reinterpret_cast<void**>(&parent), nullptr))) {
+    parent->GetUIObjectOf(nullptr, static_cast<UINT>(children.size()), children.data(),
+                          IID_IDataObject, nullptr, reinterpret_cast<void**>(&data));
+    parent->Release();
+  }
+  for (ITEMIDLIST* item : items) CoTaskMemFree(item);
+  if (data == nullptr) return std::nullopt;
+
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpszClassName = L"QarnGTestDragSource";
+  RegisterClassW(&windowClass);
+  const POINT from{20, 20};
+  const HWND source =
+      CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0,
+                      40, 40, nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(source);
+  const HANDLE dragging = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread hand([&] {
+    MouseAt(from);
+    MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+    WaitForSingleObject(dragging, 10000);
+    MoveHeldMouse(from, to);
+  });
+  // OLE reads the button from this thread's state of the keys: the press
+  // must have come here first.
+  bool pressed = false;
+  for (int tries = 0; tries < 200 && !pressed; ++tries) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      pressed = pressed || message.message == WM_LBUTTONDOWN;
+      DispatchMessageW(&message);
+    }
+    if (!pressed) Sleep(25);
+  }
+  SetEvent(dragging);
+  FileDragSource dropSource;
+  DWORD effect = DROPEFFECT_NONE;
+  const HRESULT result =
+      pressed ? DoDragDrop(data, &dropSource, DROPEFFECT_MOVE | DROPEFFECT_COPY, &effect) : E_FAIL;
+  hand.join();
+  CloseHandle(dragging);
+  DestroyWindow(source);
+  data->Release();
+  if (FAILED(result)) return std::nullopt;
+  return effect;
 }
 
 std::unique_ptr<QarnGWindow> StartQarnG(const std::wstring& arguments) {
@@ -268,26 +391,182 @@ TEST(QarnGWindow, RenamesAFileOfTheListInPlaceWithoutReplacing) {
   }
 }
 
-TEST(QarnGWindow, MovesFilesOfTheListDroppedOnAFolderOfTheTree) {
-  const Answers answers;
-  TempFolder dir;
+/// A place of the window a drag starts or ends at: a row of the list, the
+/// list's background below its rows, or a node of the tree by its steps
+/// from the selected one (TreeNodeOnScreen).
+struct Spot {
+  static constexpr int kTree = -1;
+  static constexpr int kListBackground = -2;
+  int row = kTree;
+  std::vector<int> steps;
+
+  POINT On(const QarnGWindow& window) const {
+    if (row >= 0) return Centre(window.ListRowOnScreen(row));
+    if (row == kTree) return Centre(window.TreeNodeOnScreen(steps));
+    RECT list{};
+    GetWindowRect(window.Control(IDC_LV1), &list);
+    return {(list.left + list.right) / 2, list.bottom - 20};
+  }
+};
+
+/// dir\inbox, which the window shows, holds the folder "box" (row 0 of the
+/// list) and a.txt (row 1); beside inbox in the tree lie "archive" and "old".
+void MakeInbox(const TempFolder& dir) {
   dir.MakeFolder(L"archive");
   dir.MakeFolder(L"inbox");
+  dir.MakeFolder(L"inbox\\box");
   dir.Write(L"inbox\\a.txt");
-  dir.Write(L"inbox\\b.txt");
+  dir.MakeFolder(L"old");
+  dir.Write(L"old\\x.txt");
+}
+const std::set<std::wstring> kInboxAtStart = {L"archive\\",    L"inbox\\", L"inbox\\box\\",
+                                              L"inbox\\a.txt", L"old\\",   L"old\\x.txt"};
+
+const Spot kArchive{Spot::kTree, {TVGN_PARENT, TVGN_CHILD}};
+const Spot kInbox{Spot::kTree, {}};
+const Spot kOld{Spot::kTree, {TVGN_PARENT, TVGN_CHILD, TVGN_NEXT, TVGN_NEXT}};
+const Spot kBoxRow{0, {}};
+const Spot kFileRow{1, {}};
+const Spot kListBackground{Spot::kListBackground, {}};
+
+TEST(QarnGWindow, MovesWhatIsDraggedInTheWindowOntoAFolderOfTheTreeOrTheList) {
+  struct Case {
+    const char* what;
+    Spot from, to;
+    WORD key;
+    std::set<std::wstring> after;
+    int listRows;
+  };
+  const Case cases[] = {
+      {"a file of the list onto the tree",
+       kFileRow,
+       kArchive,
+       0,
+       {L"archive\\", L"archive\\a.txt", L"inbox\\", L"inbox\\box\\", L"old\\", L"old\\x.txt"},
+       1},
+      {"a file of the list onto a folder of the list",
+       kFileRow,
+       kBoxRow,
+       0,
+       {L"archive\\", L"inbox\\", L"inbox\\box\\", L"inbox\\box\\a.txt", L"old\\", L"old\\x.txt"},
+       1},
+      {"a folder of the tree onto the tree",
+       kOld,
+       kArchive,
+       0,
+       {L"archive\\", L"archive\\old\\", L"archive\\old\\x.txt", L"inbox\\", L"inbox\\box\\",
+        L"inbox\\a.txt"},
+       2},
+      {"a folder of the tree onto a folder of the list",
+       kOld,
+       kBoxRow,
+       0,
+       {L"archive\\", L"inbox\\", L"inbox\\box\\", L"inbox\\box\\old\\", L"inbox\\box\\old\\x.txt",
+        L"inbox\\a.txt"},
+       2},
+      // Refused: a folder into one below it, and a copy (Ctrl held), which
+      // this tool never makes.
+      {"a folder of the tree onto a folder below it", kInbox, kBoxRow, 0, kInboxAtStart, 2},
+      {"a file of the list with Ctrl held", kFileRow, kArchive, VK_CONTROL, kInboxAtStart, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Answers answers;
+    TempFolder dir;
+    MakeInbox(dir);
+    const auto window = StartQarnG(Quoted(dir / L"inbox"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->ListRows(), 2);
+    DragWithMouse(c.from.On(*window), c.to.On(*window), c.key);
+    AwaitDrop([&] { return dir.Tree() == c.after; });
+    EXPECT_EQ(dir.Tree(), c.after);
+    EXPECT_EQ(answers.TakeShown(), std::vector<Shown>{});
+    EXPECT_EQ(window->ListRows(), c.listRows);  // the list shows what is on the disk now
+  }
+}
+
+TEST(QarnGWindow, ReplacesNothingDroppedOntoATakenNameAndSaysWhy) {
+  const Answers answers;
+  TempFolder dir;
+  MakeInbox(dir);
+  dir.Write(L"archive\\a.txt");
   const auto window = StartQarnG(Quoted(dir / L"inbox"));
   ASSERT_NE(window, nullptr);
-  ASSERT_EQ(window->ListRows(), 2);
+  DragWithMouse(kFileRow.On(*window), kArchive.On(*window));
+  std::vector<Shown> shown;
+  AwaitDrop([&] { return !(shown = answers.TakeShown()).empty(); });
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, L"Quarrin");
+  EXPECT_EQ(shown[0].text.rfind(L"MoveFileExW(" + (dir / L"inbox\\a.txt") + L"): ", 0), 0u)
+      << shown[0];
+  EXPECT_EQ(dir.Read(L"archive\\a.txt"), "archive\\a.txt");
+  EXPECT_EQ(dir.Read(L"inbox\\a.txt"), "inbox\\a.txt");
+  EXPECT_EQ(window->ListRows(), 2);
+}
 
-  // From a.txt, the list's first row, to "archive", the first node below
-  // the selected folder's parent.
-  DragWithMouse(Centre(window->ListRowOnScreen(0)),
-                Centre(window->TreeNodeOnScreen({TVGN_PARENT, TVGN_CHILD})));
-  for (int tries = 0; tries < 100 && dir.Read(L"archive\\a.txt") == "<missing>"; ++tries) Sleep(50);
-  EXPECT_EQ(dir.Tree(),
-            (std::set<std::wstring>{L"archive\\", L"archive\\a.txt", L"inbox\\", L"inbox\\b.txt"}));
-  EXPECT_EQ(window->ListRows(), 1);
-  EXPECT_EQ(answers.TakeShown(), std::vector<Shown>{});
+TEST(QarnGWindow, MovesFilesDroppedFromAnotherProgram) {
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> dragged;  // of dir\outside
+    Spot to;
+    std::set<std::wstring> moved;  // what arrives, or stays when nothing does
+    DWORD effect;
+    bool refused;  // a box says why
+  };
+  const Case cases[] = {
+      {"onto a folder of the tree",
+       {L"n.txt", L"sub"},
+       kArchive,
+       {L"archive\\n.txt", L"archive\\sub\\", L"archive\\sub\\s.txt"},
+       DROPEFFECT_MOVE,
+       false},
+      {"onto the list's background",
+       {L"n.txt"},
+       kListBackground,
+       {L"inbox\\n.txt"},
+       DROPEFFECT_MOVE,
+       false},
+      // The one whose name is taken stays, and the source deletes nothing.
+      {"onto a taken name",
+       {L"a.txt"},
+       kListBackground,
+       {L"outside\\a.txt"},
+       DROPEFFECT_NONE,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Answers answers;
+    TempFolder dir;
+    MakeInbox(dir);
+    dir.MakeFolder(L"outside");
+    dir.Write(L"outside\\a.txt");
+    dir.Write(L"outside\\n.txt");
+    dir.MakeFolder(L"outside\\sub");
+    dir.Write(L"outside\\sub\\s.txt");
+    const auto window = StartQarnG(Quoted(dir / L"inbox"));
+    ASSERT_NE(window, nullptr);
+    std::vector<std::wstring> paths;
+    for (const std::wstring& name : c.dragged) paths.push_back(dir / (L"outside\\" + name));
+
+    const std::optional<DWORD> effect = DragFilesFromThisProcess(paths, c.to.On(*window));
+    ASSERT_TRUE(effect.has_value()) << "the drag did not start";
+    EXPECT_EQ(*effect, c.effect);
+    std::vector<Shown> shown;
+    AwaitDrop([&] {
+      const std::set<std::wstring> now = dir.Tree();
+      shown = answers.TakeShown();
+      return std::includes(now.begin(), now.end(), c.moved.begin(), c.moved.end()) &&
+             shown.empty() != c.refused;
+    });
+    const std::set<std::wstring> now = dir.Tree();
+    for (const std::wstring& path : c.moved) EXPECT_EQ(now.count(path), 1u) << ToUtf8(path);
+    ASSERT_EQ(shown.size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_EQ(shown[0].text.rfind(L"MoveFileExW(" + paths[0] + L"): ", 0), 0u) << shown[0];
+      EXPECT_EQ(dir.Read(L"inbox\\a.txt"), "inbox\\a.txt");
+    }
+  }
 }
 
 // The folder context-menu entry in the registry, as Explorer reads it.

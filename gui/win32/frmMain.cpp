@@ -65,13 +65,15 @@ bool TForm1::Create(HINSTANCE instance, window::CoreServices services, int showC
     if (shown == nullptr || IsEmptyPidl(shown->pidl.get())) return;  // the desktop has none above
     OpenFolder(PidlPrefix(shown->pidl.get(), PidlLength(shown->pidl.get()) - 1).get());
   };
-  lv1.onBeginDrag = [this](int row) { drag_.Begin(hwnd_, row); };
+  lv1.onBeginDrag = [this] { dragDrop_.DragListSelection(); };
+  tv1.onBeginDrag = [this](HTREEITEM node) { dragDrop_.DragTreeNode(node); };
   lv1.onFolderRenamed = [this] { tv1.Reread(tv1.SelectedItem()); };
   lv1.onError = tv1.onError;
   tv1.onContextMenu = [this](HTREEITEM node) { OnTreeMenu(node); };
   lv1.onContextMenu = [this] { OnListMenu(); };
-  drag_.onMoved = [this](HTREEITEM target) { OnItemsMoved(target); };
-  drag_.onError = tv1.onError;
+  dragDrop_.onMoved = [this](HTREEITEM changed) { OnItemsMoved(changed); };
+  dragDrop_.onError = tv1.onError;
+  dragDrop_.Register(hwnd_);
   // Until a folder is chosen the list shows the desktop.
   lv1.ShowFolder(EmptyPidl().get(), L"");
 
@@ -82,13 +84,7 @@ bool TForm1::Create(HINSTANCE instance, window::CoreServices services, int showC
   return true;
 }
 
-bool TForm1::PreTranslate(MSG& message) {
-  if (drag_.Active() && message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
-    drag_.Cancel();
-    return true;
-  }
-  return IsDialogMessageW(hwnd_, &message) != FALSE;
-}
+bool TForm1::PreTranslate(MSG& message) { return IsDialogMessageW(hwnd_, &message) != FALSE; }
 
 template <typename Handler>
 void TForm1::Dispatch(Handler handler) {
@@ -153,24 +149,18 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
-    case WM_MOUSEMOVE:
-      drag_.Move();
-      return 0;
-    case WM_LBUTTONUP:
-      drag_.Drop();
-      return 0;
-    case WM_CAPTURECHANGED:
-      drag_.Cancel();
-      return 0;
     case WM_TIMER:
-      drag_.OnTimer(wParam);
+      dragDrop_.OnTimer(wParam);
+      return 0;
+    case DragDrop::kReportMessage:
+      dragDrop_.ReportErrors();
       return 0;
     case WM_CLOSE:
       if (core_ && core_->Running()) return 0;  // a run ends first
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
-      drag_.Cancel();
+      dragDrop_.Revoke();  // while the views still exist
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
@@ -277,10 +267,10 @@ void TForm1::OnListMenu() {
   tv1.Reread(tv1.SelectedItem());
 }
 
-void TForm1::OnItemsMoved(HTREEITEM target) {
+void TForm1::OnItemsMoved(HTREEITEM changed) {
   lv1.Refresh();
-  // Folders may have left the shown folder, and arrived in the target.
-  if (target != nullptr) tv1.Reread(target);
+  // Folders may have left the shown folder, or arrived in it.
+  if (changed != nullptr) tv1.Reread(changed);
   tv1.Reread(tv1.SelectedItem());
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "combo_box.h"
-#include "list_drag.h"
+#include "drag_drop.h"
 #include "shell_list.h"
 #include "shell_tree.h"
 #include "splitter.h"
@@ -31,8 +31,8 @@ class TForm1 final : public window::WindowView {
   bool Create(HINSTANCE instance, window::CoreServices services, int showCommand);
   HWND hwnd() const { return hwnd_; }
 
-  /// Tab and the arrow keys between the controls, Escape ending a drag;
-  /// true when the message was handled.
+  /// Tab and the arrow keys between the controls; true when the message
+  /// was handled.
   bool PreTranslate(MSG& message);
 
   // window::WindowView
@@ -77,7 +77,9 @@ class TForm1 final : public window::WindowView {
   void OnFolderSelected();
   /// The list opened a folder, or went up a level: the tree follows.
   void OpenFolder(PCIDLIST_ABSOLUTE folder);
-  void OnItemsMoved(HTREEITEM target);
+  /// A drag moved items into or out of `changed` (nullptr: of the shown
+  /// folder).
+  void OnItemsMoved(HTREEITEM changed);
   /// The shell's context menu on a node of the tree, or on the list's
   /// selected rows.
   void OnTreeMenu(HTREEITEM node);
@@ -113,7 +115,7 @@ class TForm1 final : public window::WindowView {
   std::wstring dlgSave1File_ = L"Settings.ini";
   std::wstring dlgOpen1File_ = L"Settings.ini";
 
-  ListDrag drag_{lv1, tv1};
+  DragDrop dragDrop_{lv1, tv1};
   bool busy_ = false;
   HWND savedFocus_ = nullptr;   // the control that had the focus before a run or another window
   std::size_t selections_ = 0;  // folder selections told to the core

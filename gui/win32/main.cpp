@@ -7,7 +7,8 @@
 #include "window_core.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-  const qarn::win32::ComApartment com;  // the shell's folders and icons are COM objects
+  // The shell's folders and icons are COM objects; drag and drop needs OLE.
+  const qarn::win32::OleApartment ole;
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES;

@@ -95,15 +95,16 @@ class ComPtr {
 };
 
 /// The calling thread in a single-threaded COM apartment, as the shell's
-/// objects need, for as long as the holder lives.
-class ComApartment {
+/// objects need, with OLE's drag and drop and clipboard, for as long as the
+/// holder lives.
+class OleApartment {
  public:
-  ComApartment() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ~ComApartment() {
-    if (ok_) CoUninitialize();
+  OleApartment() : ok_(SUCCEEDED(OleInitialize(nullptr))) {}
+  ~OleApartment() {
+    if (ok_) OleUninitialize();
   }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
+  OleApartment(const OleApartment&) = delete;
+  OleApartment& operator=(const OleApartment&) = delete;
 
  private:
   bool ok_;

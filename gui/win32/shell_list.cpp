@@ -242,8 +242,7 @@ LRESULT ShellList::OnNotify(NMHDR* header) {
       return 0;
     }
     case LVN_BEGINDRAG:
-      if (!ReadThroughShell() && onBeginDrag)
-        onBeginDrag(reinterpret_cast<NMLISTVIEW*>(header)->iItem);
+      if (!ReadThroughShell() && onBeginDrag) onBeginDrag();
       return 0;
     case LVN_BEGINLABELEDITW:
       return ReadThroughShell() ? TRUE : FALSE;  // only names of the file system are renamed here

@@ -26,8 +26,8 @@ class ShellList {
   std::function<void(PCIDLIST_ABSOLUTE)> onOpenFolder;
   /// Backspace: up one level.
   std::function<void()> onUp;
-  /// A drag of the selected rows begins at row `row`.
-  std::function<void(int row)> onBeginDrag;
+  /// A drag of the selected rows begins.
+  std::function<void()> onBeginDrag;
   /// A right click on the list.
   std::function<void()> onContextMenu;
   /// A folder of the list was renamed: the tree shows it too.

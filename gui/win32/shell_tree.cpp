@@ -16,18 +16,6 @@ struct Child {
   std::wstring name;
 };
 
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-/// Whether `path` is `folder` or lies below it (letter case ignored).
-bool IsWithin(const std::wstring& path, const std::wstring& folder) {
-  if (folder.empty() || path.size() < folder.size()) return false;
-  if (!SamePath(path.substr(0, folder.size()), folder)) return false;
-  return path.size() == folder.size() || folder.back() == L'\\' || path[folder.size()] == L'\\';
-}
-
 }  // namespace
 
 void ShellTree::Create(HWND parent, int id, Dpi dpi) {
@@ -301,6 +289,9 @@ LRESULT ShellTree::OnNotify(NMHDR* header) {
     case TVN_DELETEITEMW:
       nodes_.erase(reinterpret_cast<const ShellNode*>(
           reinterpret_cast<NMTREEVIEWW*>(header)->itemOld.lParam));
+      return 0;
+    case TVN_BEGINDRAGW:
+      if (onBeginDrag) onBeginDrag(reinterpret_cast<NMTREEVIEWW*>(header)->itemNew.hItem);
       return 0;
     case TVN_BEGINLABELEDITW: {
       const auto* node =

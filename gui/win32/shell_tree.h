@@ -34,6 +34,8 @@ class ShellTree {
   std::function<void()> onSelectionChanged;
   /// A right click on a node (nullptr: beside every node).
   std::function<void(HTREEITEM)> onContextMenu;
+  /// A drag of a node begins.
+  std::function<void(HTREEITEM)> onBeginDrag;
   /// Reports what went wrong with a rename, for an error box.
   std::function<void(const std::wstring&)> onError;
 

@@ -48,6 +48,17 @@ std::wstring ParentPath(const std::wstring& path) {
   return parent.size() == 2 && parent[1] == L':' ? parent + L'\\' : parent;
 }
 
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool IsWithin(const std::wstring& path, const std::wstring& folder) {
+  if (folder.empty() || path.size() < folder.size()) return false;
+  if (!SamePath(path.substr(0, folder.size()), folder)) return false;
+  return path.size() == folder.size() || folder.back() == L'\\' || path[folder.size()] == L'\\';
+}
+
 std::wstring MoveWithoutReplacing(const std::wstring& from, const std::wstring& to) {
   // No MOVEFILE_REPLACE_EXISTING and no MOVEFILE_COPY_ALLOWED: a taken name
   // or another volume refuses the move, as in an ordering run.

@@ -43,6 +43,12 @@ std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 /// for a drive root ("C:\x" gives "C:\").
 std::wstring ParentPath(const std::wstring& path);
 
+/// Whether two paths name one folder or file by their text, letter case
+/// ignored as Windows ignores it.
+bool SamePath(const std::wstring& a, const std::wstring& b);
+/// Whether `path` is `folder` or lies below it (letter case ignored).
+bool IsWithin(const std::wstring& path, const std::wstring& folder);
+
 /// Renames `from` to `to`, never replacing anything under the new name and
 /// never copying across volumes; an empty text when it worked, else the
 /// reason in the shape "MoveFileExW(path): reason".

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "resource.h"
 #include "win32_ui.h"
@@ -102,7 +102,7 @@ class QarnGWindow {
   /// Where a node of the folder tree lies on the screen: the selected node
   /// (TVGN_CARET), or one related to it by the steps given (TVGN_PARENT,
   /// TVGN_CHILD, TVGN_NEXT).
-  RECT TreeNodeOnScreen(std::initializer_list<int> steps) const {
+  RECT TreeNodeOnScreen(const std::vector<int>& steps) const {
     const HWND tree = Control(IDC_TV1);
     auto node = static_cast<LPARAM>(Send(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
     for (const int step : steps)
