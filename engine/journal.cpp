@@ -50,7 +50,12 @@ bool IsJournal(std::string_view name) {
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
-std::string SignedNumber(std::int64_t value) { return std::to_string(value); }
+template <typename T>
+void AppendNumber(std::string& out, T value) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
 
 template <typename T>
 bool ParseNumber(std::string_view text, T& value) {
@@ -92,9 +97,9 @@ void Prune(JournalStore& store) {
 
 }  // namespace
 
-std::string EscapeUnits(TextView text) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+void AppendEscaped(std::string& out, TextView text) {
   for (const TChar unit : text) {
     const auto code = static_cast<unsigned>(static_cast<std::make_unsigned_t<TChar>>(unit));
     if (code > 0x20 && code < 0x7F && code != '%') {
@@ -111,6 +116,14 @@ std::string EscapeUnits(TextView text) {
       for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(code >> shift) & 0xF]);
     }
   }
+}
+
+}  // namespace
+
+std::string EscapeUnits(TextView text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendEscaped(out, text);
   return out;
 }
 
@@ -152,15 +165,25 @@ RunJournal::~RunJournal() = default;
 
 void RunJournal::WillMove(TextView name, const Text& key, const EntryInfo& info) {
   if (!file_) Open();
+  // One buffer, kept from move to move: a record costs no allocation.
   record_.assign("M ");
-  record_ += EscapeUnits(key);
+  AppendEscaped(record_, key);
   record_ += ' ';
-  record_ += EscapeUnits(name);
-  record_ += ' ' + Number(info.identity.volume) + ' ' + Number(info.identity.file) + ' ' +
-             Number(info.size) + ' ';
-  record_ += info.creationKnown ? SignedNumber(info.creation.seconds) + '.' +
-                                      Number(static_cast<std::uint64_t>(info.creation.nanoseconds))
-                                : std::string("-");
+  AppendEscaped(record_, name);
+  record_ += ' ';
+  AppendNumber(record_, info.identity.volume);
+  record_ += ' ';
+  AppendNumber(record_, info.identity.file);
+  record_ += ' ';
+  AppendNumber(record_, info.size);
+  record_ += ' ';
+  if (info.creationKnown) {
+    AppendNumber(record_, info.creation.seconds);
+    record_ += '.';
+    AppendNumber(record_, info.creation.nanoseconds);
+  } else {
+    record_ += '-';
+  }
   record_ += '\n';
   Put(record_);
   if (++unsynced_ >= kMovesPerSync) {
@@ -170,6 +193,10 @@ void RunJournal::WillMove(TextView name, const Text& key, const EntryInfo& info)
       throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), synced.message);
     }
   }
+}
+
+void RunJournal::MoveFailed() {
+  if (file_) Put("XM\n");
 }
 
 void RunJournal::Open() {
@@ -191,9 +218,17 @@ void RunJournal::Put(std::string_view bytes) {
   }
 }
 
-void RunJournal::CreatedFolder(const Text& key) {
+void RunJournal::WillCreateFolder(const Text& key) {
   // Only ever after a move was written down, which opened the file.
-  if (file_) Put("D " + EscapeUnits(key) + "\n");
+  if (!file_) return;
+  record_.assign("D ");
+  AppendEscaped(record_, key);
+  record_ += '\n';
+  Put(record_);
+}
+
+void RunJournal::FolderNotCreated() {
+  if (file_) Put("XD\n");
 }
 
 void RunJournal::Close(int moved) {
@@ -266,6 +301,10 @@ std::optional<JournalRun> Parse(const std::string& name, const std::string& byte
       run.moves.push_back(std::move(move));
     } else if (f[0] == "D" && f.size() == 2) {
       if (std::optional<Text> key = UnescapeUnits(f[1])) run.created.push_back(std::move(*key));
+    } else if (f[0] == "XM" && !run.moves.empty()) {
+      run.moves.pop_back();
+    } else if (f[0] == "XD" && !run.created.empty()) {
+      run.created.pop_back();
     }
   }
   if (!haveFolder) return std::nullopt;

@@ -79,8 +79,13 @@ class RunJournal {
   /// status `info` into the subfolder `key`. Throws RunError, saying where
   /// and why, when it cannot be written, so that the move is not made.
   void WillMove(TextView name, const Text& key, const EntryInfo& info);
-  /// Notes that the run created the subfolder `key`, straight away.
-  void CreatedFolder(const Text& key);
+  /// The move written down last was not made.
+  void MoveFailed();
+  /// Writes down that the run is about to create the subfolder `key`, so
+  /// that a run killed right after creating it leaves nothing behind.
+  void WillCreateFolder(const Text& key);
+  /// The subfolder written down last was not created.
+  void FolderNotCreated();
   /// The run has ended after moving `moved` files; a journal of no move is
   /// removed. Throws RunError when the journal cannot be completed.
   void Close(int moved);

@@ -74,11 +74,10 @@ OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
                            RunJournal* journal) {
   OpResult moved = folder.Move(name, target);
   if (moved.status != Status::NotFound) return moved;
+  if (journal != nullptr) journal->WillCreateFolder(subfolder);
   OpResult created = folder.CreateDirectory(subfolder);
-  if (created.ok()) {
-    if (journal != nullptr) journal->CreatedFolder(subfolder);
-    return folder.Move(name, target);
-  }
+  if (created.ok()) return folder.Move(name, target);
+  if (journal != nullptr) journal->FolderNotCreated();
   // The folder exists after all, so the move's own error tells why.
   if (created.status == Status::AlreadyExists) return moved;
   return created;
@@ -188,6 +187,7 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
       } else {
         if (journal) journal->WillMove(name, key, info);
         moved = MoveIntoSubfolder(*folder, name, key, target, journal ? &*journal : nullptr);
+        if (journal && !moved.ok()) journal->MoveFailed();
       }
       if (moved.ok()) {
         ++summary.moved;

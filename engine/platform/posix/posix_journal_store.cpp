@@ -43,17 +43,19 @@ int MakeFolders(const std::string& path) {
 
 // A journal written through a shared mapping of its file: a record copied
 // into it is in the system's page cache at once, so it survives the program
-// being killed, and writing it costs no system call. The file grows in steps
-// whose blocks are reserved first, so that a full disk shows as an error
-// here and not as a fault when the mapping is written; when it is closed it
-// is cut to what was written.
+// being killed, and writing it costs no system call. Only a window of the
+// file is mapped at a time, so the program's memory stays the same however
+// long the journal grows; the blocks of each window are reserved before it is
+// mapped, so that a full disk shows as an error here and not as a fault when
+// the mapping is written. When it is closed the file is cut to what was
+// written; after a kill the rest stays zeros, which a reader takes as the end.
 class PosixJournalFile final : public JournalFile {
  public:
   explicit PosixJournalFile(int fd) : fd_(fd) {}
   ~PosixJournalFile() override {
-    if (map_ != nullptr) munmap(map_, capacity_);
+    if (map_ != nullptr) munmap(map_, kWindow);
     if (ftruncate(fd_, static_cast<off_t>(length_)) != 0) {
-      // The rest stays zeros, which a reader takes as the end.
+      // The zeros stay: they read as the end.
     }
     close(fd_);
   }
@@ -61,43 +63,52 @@ class PosixJournalFile final : public JournalFile {
   PosixJournalFile& operator=(const PosixJournalFile&) = delete;
 
   OpResult Write(std::string_view bytes) override {
-    if (length_ + bytes.size() > capacity_) {
-      if (const int error = Grow(length_ + bytes.size()); error != 0) return ResultFromErrno(error);
+    while (!bytes.empty()) {
+      if (map_ == nullptr || length_ == windowStart_ + kWindow) {
+        if (const int error = NextWindow(); error != 0) return ResultFromErrno(error);
+      }
+      const std::size_t room = windowStart_ + kWindow - length_;
+      const std::size_t part = std::min(room, bytes.size());
+      std::memcpy(static_cast<char*>(map_) + (length_ - windowStart_), bytes.data(), part);
+      length_ += part;
+      bytes.remove_prefix(part);
     }
-    std::memcpy(static_cast<char*>(map_) + length_, bytes.data(), bytes.size());
-    length_ += bytes.size();
     return {};
   }
 
   OpResult Sync() override {
-    if (map_ != nullptr && msync(map_, length_, MS_SYNC) != 0) return ResultFromErrno(errno);
+    // The windows unmapped before are in the page cache, which the data
+    // sync writes out with the rest.
+    if (map_ != nullptr && msync(map_, length_ - windowStart_, MS_SYNC) != 0) {
+      return ResultFromErrno(errno);
+    }
     if (fdatasync(fd_) != 0) return ResultFromErrno(errno);
     return {};
   }
 
  private:
-  int Grow(std::size_t needed) {
-    constexpr std::size_t kStep = 1U << 20;
-    std::size_t capacity = std::max(capacity_ * 2, kStep);
-    while (capacity < needed) capacity *= 2;
-    int error = posix_fallocate(fd_, 0, static_cast<off_t>(capacity));
+  static constexpr std::size_t kWindow = 1U << 20;
+
+  int NextWindow() {
+    const std::size_t start = map_ == nullptr ? 0 : windowStart_ + kWindow;
+    int error = posix_fallocate(fd_, static_cast<off_t>(start), static_cast<off_t>(kWindow));
     // A file system that cannot reserve blocks still takes the new size.
     if (error == EOPNOTSUPP || error == EINVAL) {
-      error = ftruncate(fd_, static_cast<off_t>(capacity)) == 0 ? 0 : errno;
+      error = ftruncate(fd_, static_cast<off_t>(start + kWindow)) == 0 ? 0 : errno;
     }
     if (error != 0) return error;
-    void* map = map_ == nullptr
-                    ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0)
-                    : mremap(map_, capacity_, capacity, MREMAP_MAYMOVE);
+    void* map =
+        mmap(nullptr, kWindow, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(start));
     if (map == MAP_FAILED) return errno;
+    if (map_ != nullptr) munmap(map_, kWindow);
     map_ = map;
-    capacity_ = capacity;
+    windowStart_ = start;
     return 0;
   }
 
   int fd_;
   void* map_ = nullptr;
-  std::size_t capacity_ = 0;
+  std::size_t windowStart_ = 0;
   std::size_t length_ = 0;
 };
 
