@@ -41,7 +41,8 @@ demo: release
 
 test: dev win package fuzz-smoke lint
 	ctest --preset dev
-	@grep -h '^filesystems: .*seeds' build/dev/Testing/Temporary/LastTest.log || true
+	@grep -h -e '^filesystems: .*seeds' -e '^crash-undo: ' -e '^undo-e2e: ' \
+	  build/dev/Testing/Temporary/LastTest.log || true
 	ctest --preset win
 	scripts/test-package build/release/quarrin_1.3.0_amd64.deb
 

@@ -30,6 +30,8 @@ import sys
 import tempfile
 import time
 
+from qarn_oracle import private_state_folder
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIPPED = 77
 WORK_PREFIX = "quarrin-fs-"
@@ -407,6 +409,7 @@ def main():
     parser.add_argument("--work", default=tempfile.gettempdir(),
                         help="where the images go (not on a file system under test)")
     args = parser.parse_args()
+    private_state_folder()
     args.qarn = os.path.abspath(args.qarn)
     by_name = {fs.name: fs for fs in FILE_SYSTEMS}
     chosen = []

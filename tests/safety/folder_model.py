@@ -106,7 +106,11 @@ class Run:
             return resolve_outside(entry.target)
         return self.resolve(entry.target, depth + 1)
 
-    def predict(self, now_ms):
+    def predict(self, now_ms, preview=False):
+        """What the run prints and does; with `preview`, what a --dry-run
+        prints, in the same words but for "would"."""
+        verbs = ((b" would move to: ", b" would not move to: ") if preview else
+                 (b" moved to: ", b" not moved to: "))
         expected = Expected()
         out = [START_TEXTS[self.switch].encode() + self.mask + b"..."]
         any_stayed = False
@@ -137,7 +141,7 @@ class Run:
                     continue
             key = self.key(name, entry, followed)
             reason = self.move(name, key, expected)
-            verb = b" moved to: " if reason is None else b" not moved to: "
+            verb = verbs[0] if reason is None else verbs[1]
             line = b"file: " + name + verb + self.prefix + key + b"/"
             if reason is not None:
                 line += b" (" + reason + b")"

@@ -30,7 +30,7 @@ import tempfile
 import threading
 import time
 
-from qarn_oracle import DateKeys, strerror
+from qarn_oracle import DateKeys, private_state_folder, strerror
 
 FILES = 300
 
@@ -316,6 +316,7 @@ def main():
     arguments = parser.parse_args()
     path = os.path.abspath(arguments.qarn).encode()
     shim = os.path.abspath(arguments.shim)
+    private_state_folder()
 
     scenarios = {
         "taken": taken,

@@ -9,7 +9,14 @@ folder holds:
 - nothing outside the folder changed;
 - standard output is the start line, one true line per file tried, in the
   listing's order, and "Finished !"; standard error and the exit code are
-  the documented ones.
+  the documented ones;
+- a --dry-run before each run prints what the run then prints, in the
+  preview's words, with the same errors and exit code, and changes nothing:
+  not the folder (inodes, contents, times), not the state folder;
+- --undo after the runs takes each back, latest first: every moved entry
+  is back under its old name (the same inode, content and time), the
+  subfolders the runs made are gone, one "moved back" line per entry, last
+  moved first; then nothing is left to undo.
 
     invariant.py --qarn build/dev/bin/qarn --seeds 0:100 [--jobs 2]
     invariant.py --qarn build/dev/bin/qarn --minutes 10        # a soak run
@@ -63,10 +70,11 @@ def test_bases(chosen=None):
     return bases
 
 
-def qarn_environment(plan):
+def qarn_environment(plan, state):
     env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
     env["TZ"] = plan.zone
     env["LC_TIME"] = plan.lc_time
+    env["XDG_STATE_HOME"] = state  # the journals stay beside the folder
     return env
 
 
@@ -121,9 +129,42 @@ def compare_trees(before, after, expected):
     return problems, lost
 
 
-def one_run(qarn, plan, root, mask, date_keys, traits, options, stats):
+def state_record(state):
+    return sorted((os.path.relpath(top, state), sorted(files))
+                  for top, _, files in os.walk(state))
+
+
+def check_output(result, expected, problems, what=""):
+    if result.stdout != expected.out:
+        problems.append(f"{what}stdout\n  expected {expected.out!r}\n  got      {result.stdout!r}")
+    if result.stderr != expected.err:
+        problems.append(f"{what}stderr\n  expected {expected.err!r}\n  got      {result.stderr!r}")
+    if result.returncode != expected.exit_code:
+        problems.append(f"{what}exit code {result.returncode}, expected {expected.exit_code}")
+
+
+class Taken:
+    """A run to take back: the folder before it, and what it moved."""
+
+    def __init__(self, tree, times, moves):
+        self.tree = tree
+        self.times = times
+        self.moves = moves
+
+
+def file_times(folder):
+    """Modification times of everything but folders, whose times a move in
+    or out changes for good."""
+    return {rel: os.lstat(os.path.join(folder, rel)).st_mtime_ns
+            for rel, (_, _, description) in walk(folder).items()
+            if not stat.S_ISDIR(description[0])}
+
+
+def one_run(qarn, plan, root, mask, date_keys, traits, options, stats, taken):
     folder = os.path.join(root, b"folder")
     outside = os.path.join(root, b"outside")
+    state = os.path.join(root, b"state")
+    env = qarn_environment(plan, state)
     folder_arg, cwd = folder_argument(plan, root, folder)
 
     def record(tree):
@@ -142,20 +183,33 @@ def one_run(qarn, plan, root, mask, date_keys, traits, options, stats):
         # An empty argument is dropped, which leaves three: nothing is touched.
         expected = Expected()
         expected.out, expected.exit_code = b"Error, Not enough parameters\n", 2
+        foretold = None  # with --dry-run before them, three arguments would be four
     else:
-        model = Run(folder, folder_arg, plan.switch, mask, plan.age, date_keys, traits)
-        expected = model.predict(now_ms())
+        def model():
+            return Run(folder, folder_arg, plan.switch, mask, plan.age, date_keys, traits)
+        expected = model().predict(now_ms())
+        foretold = model().predict(now_ms(), preview=True)
 
     args = [qarn, folder_arg, mask, plan.switch.encode(), str(plan.age).encode()]
-    result = subprocess.run(args, cwd=cwd, env=qarn_environment(plan), capture_output=True,
-                            timeout=RUN_TIMEOUT_SECONDS)
     problems = []
-    if result.stdout != expected.out:
-        problems.append(f"stdout\n  expected {expected.out!r}\n  got      {result.stdout!r}")
-    if result.stderr != expected.err:
-        problems.append(f"stderr\n  expected {expected.err!r}\n  got      {result.stderr!r}")
-    if result.returncode != expected.exit_code:
-        problems.append(f"exit code {result.returncode}, expected {expected.exit_code}")
+    exact_before = snapshot(folder)
+    state_before = state_record(state)
+    if foretold is not None:
+        preview = subprocess.run(args[:1] + [b"--dry-run"] + args[1:], cwd=cwd, env=env,
+                                 capture_output=True, timeout=RUN_TIMEOUT_SECONDS)
+        check_output(preview, foretold, problems, "--dry-run ")
+        if snapshot(folder) != exact_before:
+            problems.append("the preview changed the folder")
+        if state_record(state) != state_before:
+            problems.append("the preview changed the state folder")
+        stats["previews"] += 1
+
+    times_before = file_times(folder)
+    result = subprocess.run(args, cwd=cwd, env=env, capture_output=True,
+                            timeout=RUN_TIMEOUT_SECONDS)
+    check_output(result, expected, problems)
+    if expected.moves:
+        taken.append(Taken(before, times_before, list(expected.moves)))
 
     tree_problems, lost = compare_trees(before, record(walk(folder)), expected)
     problems += tree_problems
@@ -172,6 +226,43 @@ def one_run(qarn, plan, root, mask, date_keys, traits, options, stats):
     return problems
 
 
+def undo_runs(qarn, plan, root, taken, options, stats):
+    """Takes back the runs that moved anything, latest first, and checks the
+    folder is as it was before each."""
+    folder = os.path.join(root, b"folder")
+    folder_arg, cwd = folder_argument(plan, root, folder)
+    env = qarn_environment(plan, os.path.join(root, b"state"))
+    problems = []
+
+    def record(tree):
+        return by_content(tree) if options["identity"] == "content" else tree
+
+    def undo():
+        return subprocess.run([qarn, b"--undo", folder_arg], cwd=cwd, env=env,
+                              capture_output=True, timeout=RUN_TIMEOUT_SECONDS)
+
+    for run in reversed(taken):
+        expected = Expected()
+        expected.out = b"".join(b"file: " + name + b" moved back to: " + folder_arg + b"/\n"
+                                for name in reversed(run.moves)) + b"Finished !\n"
+        check_output(undo(), expected, problems, "--undo ")
+        after = record(walk(folder))
+        before = record(run.tree)
+        for rel in sorted(set(before) | set(after)):
+            if before.get(rel) != after.get(rel):
+                problems.append(f"after the undo: {rel!r} {before.get(rel)} -> {after.get(rel)}")
+        if file_times(folder) != run.times:
+            problems.append("after the undo: times differ")
+        stats["undos"] += 1
+        stats["moved back"] += len(run.moves)
+        if problems:
+            return problems
+    nothing = Expected()
+    nothing.out, nothing.exit_code = b"Nothing to undo in " + folder_arg + b"\n", 2
+    check_output(undo(), nothing, problems, "last --undo ")
+    return problems
+
+
 def run_seed(args):
     seed, qarn, locales, options = args
     stats = collections.Counter()
@@ -184,12 +275,16 @@ def run_seed(args):
     try:
         traits = Traits(plan.base)
         mask = build(plan, root, date_keys, traits)
+        os.mkdir(os.path.join(root, b"state"))
         stats["entries"] += len(os.listdir(os.path.join(root, b"folder")))
+        taken = []
         for _ in range(2 if plan.second_run else 1):
-            problems = one_run(qarn, plan, root, mask, date_keys, traits, options, stats)
+            problems = one_run(qarn, plan, root, mask, date_keys, traits, options, stats, taken)
             stats["runs"] += 1
             if problems:
                 break
+        if not problems:
+            problems = undo_runs(qarn, plan, root, taken, options, stats)
     except Exception as error:  # a broken seed is reported, not a crash of the whole test
         problems.append(f"{type(error).__name__}: {error}")
     finally:

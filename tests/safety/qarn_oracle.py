@@ -7,12 +7,15 @@ the first character with Python's own UTF-8 decoder, dates with the C
 library's strftime under the locale's own D_FMT.
 """
 
+import atexit
 import ctypes
 import ctypes.util
 import hashlib
 import locale
 import os
+import shutil
 import stat
+import tempfile
 import time
 
 SWITCHES = ["-md", "-t", "-a", "-my", "-mm", "-cd", "-cy", "-cm"]
@@ -199,3 +202,28 @@ def snapshot(root):
         st = os.lstat(os.path.join(root, rel))
         record[rel] = (ino, description, st.st_mtime_ns, st.st_mode)
     return record
+
+
+def record_tree(root, folder_times=True):
+    """Every entry below root as {relative path: (type, size, content, mtime)}:
+    names as bytes, the content's hash (a link's target), and the time of
+    last change, also of folders unless `folder_times` is false: moving an
+    entry in or out of a folder changes its time, and an undo cannot give
+    that back. Inode numbers and ctimes are left out."""
+    record = {}
+    for rel in walk(root):
+        st = os.lstat(os.path.join(root, rel))
+        kind, _, content = describe(os.path.join(root, rel))
+        is_dir = stat.S_ISDIR(st.st_mode)
+        record[rel] = (kind, None if is_dir else st.st_size, content,
+                       st.st_mtime_ns if folder_times or not is_dir else None)
+    return record
+
+
+def private_state_folder():
+    """Sends the journals of every qarn this process starts to a temporary
+    folder, removed at exit: a test never writes to the user's own."""
+    state = tempfile.mkdtemp(prefix="quarrin-state-")
+    os.environ["XDG_STATE_HOME"] = state
+    atexit.register(shutil.rmtree, state, ignore_errors=True)
+    return state
