@@ -20,3 +20,15 @@ function(qarn_add_gtest target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()
+
+# No test writes journals into the user's own state folder: ctest reads this
+# file before it runs any test, and the programs the tests start find their
+# state folder in the build tree. Set in ctest's own environment rather than
+# as a test property, so that it holds for every test, the ones found by
+# gtest_discover_tests and the ones that set an ENVIRONMENT of their own
+# included; a test that names a state folder of its own still has it.
+set(QARN_TEST_STATE_HOME ${CMAKE_BINARY_DIR}/test-state)
+file(WRITE ${CMAKE_BINARY_DIR}/qarn_test_environment.cmake
+     "set(ENV{XDG_STATE_HOME} [==[${QARN_TEST_STATE_HOME}]==])\n")
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
+             ${CMAKE_BINARY_DIR}/qarn_test_environment.cmake)

@@ -79,11 +79,12 @@ int RunQarn(const std::vector<Text>& allArgs, const ConsoleEnvironment& env, Con
     return Undo({allArgs.begin() + 1, allArgs.end()}, env, out);
   }
   // Options count only before the four parameters, so that no folder or
-  // mask is ever taken for one.
+  // mask is ever taken for one: the last four arguments are never options,
+  // and a command line of four arguments is read as it always was.
   bool preview = false;
   bool journal = true;
   std::size_t first = 0;
-  for (; first < allArgs.size(); ++first) {
+  for (; allArgs.size() - first > 4; ++first) {
     if (allArgs[first] == QARN_T("--dry-run")) {
       preview = true;
     } else if (allArgs[first] == QARN_T("--no-journal")) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "command_line.h"
 #include "fake_file_system.h"
+#include "fake_journal_store.h"
 
 namespace qarn {
 namespace {
@@ -34,25 +38,46 @@ TEST(RunQarn, ExitCodesTellWhatHappened) {
   };
   const std::vector<Case> cases = {
       {"banner", {}, false, false, 0, Text(64, QARN_T('#')), {}},
-      {"help", {QARN_T("--help")}, false, false, 0, Text(64, QARN_T('#')), {}},
+      {"help", {QARN_T("--help")}, false, false, 0, OptionLines().back(), {}},
       {"version", {QARN_T("--version")}, false, false, 0, QARN_T("qarn 1.3.0"), {}},
       {"refused", {folder}, false, false, 2, QARN_T("Error, Not enough parameters"), {}},
-      {"all moved", {folder, QARN_T("*.*"), QARN_T("-t"), QARN_T("0")}, false, false, 0,
-       QARN_T("Finished !"), {}},
-      {"one not moved", {folder, QARN_T("*.*"), QARN_T("-t"), QARN_T("0")}, true, false, 3,
-       QARN_T("Finished !"), {}},
-      {"age too large", {folder, QARN_T("*.*"), QARN_T("-t"), QARN_T("2147483648")}, false, false,
-       1, {}, QARN_T("qarn: error: '2147483648' is not a valid integer value")},
-      {"time unreadable", {folder, QARN_T("*.*"), QARN_T("-t"), QARN_T("1")}, false, true, 1,
+      {"all moved",
+       {folder, QARN_T("*.*"), QARN_T("-t"), QARN_T("0")},
+       false,
+       false,
+       0,
+       QARN_T("Finished !"),
+       {}},
+      {"one not moved",
+       {folder, QARN_T("*.*"), QARN_T("-t"), QARN_T("0")},
+       true,
+       false,
+       3,
+       QARN_T("Finished !"),
+       {}},
+      {"age too large",
+       {folder, QARN_T("*.*"), QARN_T("-t"), QARN_T("2147483648")},
+       false,
+       false,
+       1,
+       {},
+       QARN_T("qarn: error: '2147483648' is not a valid integer value")},
+      {"time unreadable",
+       {folder, QARN_T("*.*"), QARN_T("-t"), QARN_T("1")},
+       false,
+       true,
+       1,
        {},
        QARN_T("qarn: error: Invalid argument to date encode (reading the modification time of "
-              "/inbox") + Text(1, kSeparator) + QARN_T("zz-link: No such file or directory)")},
+              "/inbox") +
+           Text(1, kSeparator) + QARN_T("zz-link: No such file or directory)")},
   };
   for (const Case& c : cases) {
     FakeFileSystem fs(folder);
     fs.Add(QARN_T("a.txt"), {FakeFileSystem::Kind::File, {0, 0}, {0, 0}, QARN_T("a")});
     if (c.danglingLink) fs.Add(QARN_T("zz-link"), {FakeFileSystem::Kind::DanglingLink, {}, {}, {}});
-    if (c.blockMove) fs.FailMove(QARN_T("a.txt"), Status::AccessDenied, QARN_T("Permission denied"));
+    if (c.blockMove)
+      fs.FailMove(QARN_T("a.txt"), Status::AccessDenied, QARN_T("Permission denied"));
     FakeClock clock;
     clock.now = {1700000000, 0};
     const DateSettings dates;
@@ -74,6 +99,253 @@ TEST(RunQarn, ExitCodesTellWhatHappened) {
     const bool touched = !fs.At(QARN_T("a.txt"));
     EXPECT_EQ(touched, (c.exitCode == 0 && c.args.size() == 4) || c.danglingLink) << c.what;
   }
+}
+
+// A console with a fake folder and a fake journal store.
+struct Console {
+  Text folder;
+  FakeFileSystem fs;
+  FakeClock clock;
+  const DateSettings dates;
+  FakeJournalStore journals;
+  Text programFolder = QARN_T("/opt/quarrin");
+  bool withJournal = true;
+  RecordingOutput output;
+
+  explicit Console(Text folderPath = QARN_T("/inbox")) : folder(folderPath), fs(folderPath) {
+    clock.now = {1700000000, 0};
+  }
+  void Add(const Text& path) { fs.Add(path, {FakeFileSystem::Kind::File, {0, 0}, {0, 0}, path}); }
+  int Run(const std::vector<Text>& args) {
+    output = RecordingOutput();
+    journals.nowMicroseconds += 1000000;
+    const ConsoleEnvironment env{
+        fs, clock, dates, programFolder, QARN_T("qarn"), withJournal ? &journals : nullptr};
+    return RunQarn(args, env, output);
+  }
+  bool Says(const Text& line) const {
+    return std::find(output.out.begin(), output.out.end(), line) != output.out.end();
+  }
+};
+
+TEST(RunQarn, OptionsCountOnlyBeforeTheFourParameters) {
+  const Text dryRun = QARN_T("--dry-run");
+  const Text noJournal = QARN_T("--no-journal");
+  const Text inbox = QARN_T("/inbox");
+  const Text all = QARN_T("*.*");
+  const Text t = QARN_T("-t");
+  const Text zero = QARN_T("0");
+  struct Case {
+    const char* what;
+    Text folder;
+    std::vector<Text> args;
+    Text mask;  // as the start line shows it
+    bool preview;
+    bool journal;
+  };
+  const std::vector<Case> cases = {
+      {"a plain run", inbox, {inbox, all, t, zero}, all, false, true},
+      {"a preview", inbox, {dryRun, inbox, all, t, zero}, all, true, false},
+      {"no journal", inbox, {noJournal, inbox, all, t, zero}, all, false, false},
+      {"both, either order", inbox, {noJournal, dryRun, inbox, all, t, zero}, all, true, false},
+      {"both, repeated", inbox, {dryRun, noJournal, dryRun, inbox, all, t, zero}, all, true, false},
+      {"a folder --dry-run", dryRun, {dryRun, all, t, zero}, all, false, true},
+      {"a folder --dry-run after an option",
+       dryRun,
+       {noJournal, dryRun, all, t, zero},
+       all,
+       false,
+       false},
+      {"a mask --dry-run", inbox, {inbox, dryRun, t, zero}, dryRun, false, true},
+      {"a mask --no-journal after an option",
+       inbox,
+       {dryRun, inbox, noJournal, t, zero},
+       noJournal,
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    Console console(c.folder);
+    // The fake's mask matches every name or one name exactly.
+    for (const Text& name : {Text(QARN_T("a.txt")), dryRun, noJournal}) console.Add(name);
+    const std::vector<Text> before = console.fs.Paths();
+
+    EXPECT_EQ(console.Run(c.args), 0) << c.what;
+
+    const auto& out = console.output.out;
+    ASSERT_FALSE(out.empty()) << c.what;
+    EXPECT_EQ(out.front(), QARN_T("Processing, sort by file extention ") + c.mask + QARN_T("..."))
+        << c.what;
+    EXPECT_EQ(out.back(), QARN_T("Finished !")) << c.what;
+    ASSERT_GE(out.size(), 3u) << c.what;
+    const bool foretold = out[1].find(QARN_T(" would move to: ")) != Text::npos;
+    EXPECT_EQ(foretold, c.preview) << c.what << ": " << out[1];
+    EXPECT_EQ(console.fs.Paths() == before, c.preview) << c.what;
+    EXPECT_EQ(console.journals.files.size(), c.journal ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(RunQarn, APreviewIsRefusedWithTheRunsMessageAndExitCode) {
+  const Text inbox = QARN_T("/inbox");
+  struct Case {
+    std::vector<Text> args;
+    Text programFolder;
+    Text message;
+  };
+  const std::vector<Case> cases = {
+      {{inbox, QARN_T("*.*")}, QARN_T("/opt/quarrin"), QARN_T("Error, Not enough parameters")},
+      {{inbox, QARN_T("*.*"), QARN_T("-t"), QARN_T("0"), QARN_T("x")},
+       QARN_T("/opt/quarrin"),
+       QARN_T("Error, Too many parameters")},
+      {{QARN_T("/missing"), QARN_T("*.*"), QARN_T("-t"), QARN_T("0")},
+       QARN_T("/opt/quarrin"),
+       QARN_T("Error, Folder does not exists")},
+      {{inbox, QARN_T("*.*"), QARN_T("-t"), QARN_T("0")},
+       inbox,
+       QARN_T("Error, Can't run from target folder")},
+      {{inbox, QARN_T("*.*"), QARN_T("-x"), QARN_T("0")},
+       QARN_T("/opt/quarrin"),
+       QARN_T("Unknown sort type parameter")},
+      {{inbox, QARN_T("*.*"), QARN_T("-t"), QARN_T("1d")},
+       QARN_T("/opt/quarrin"),
+       QARN_T("Max age parameter must be a number (file older than X days)")},
+  };
+  for (const Case& c : cases) {
+    for (const bool preview : {false, true}) {
+      Console console;
+      console.Add(QARN_T("a.txt"));
+      console.programFolder = c.programFolder;
+      std::vector<Text> args = c.args;
+      if (preview) args.insert(args.begin(), QARN_T("--dry-run"));
+
+      EXPECT_EQ(console.Run(args), kExitRefused) << c.message << " " << preview;
+      EXPECT_EQ(console.output.out, std::vector<Text>{c.message}) << preview;
+      EXPECT_TRUE(console.output.err.empty());
+      EXPECT_TRUE(console.fs.At(QARN_T("a.txt"))) << c.message << " " << preview;
+      EXPECT_TRUE(console.journals.files.empty()) << c.message << " " << preview;
+    }
+  }
+}
+
+TEST(RunQarn, APreviewExitsAsTheRunWould) {
+  for (const bool taken : {false, true}) {
+    Console preview;
+    Console run;
+    for (Console* console : {&preview, &run}) {
+      console->Add(QARN_T("a.txt"));
+      if (taken) {
+        console->fs.Add(QARN_T("txt"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
+        console->Add(QARN_T("txt") + Text(1, kSeparator) + QARN_T("a.txt"));
+      }
+    }
+    const int runCode = run.Run({QARN_T("/inbox"), QARN_T("*.*"), QARN_T("-t"), QARN_T("0")});
+    EXPECT_EQ(runCode, taken ? kExitNotAllMoved : kExitOk);
+    EXPECT_EQ(preview.Run({QARN_T("--dry-run"), QARN_T("/inbox"), QARN_T("*.*"), QARN_T("-t"),
+                           QARN_T("0")}),
+              runCode);
+  }
+}
+
+TEST(RunQarn, UndoNeedsOneFolderWithARunOnIt) {
+  struct Case {
+    const char* what;
+    std::vector<Text> args;
+    bool withJournal;
+    Text message;
+  };
+  const std::vector<Case> cases = {
+      {"no folder", {QARN_T("--undo")}, true, QARN_T("Error, --undo takes one folder")},
+      {"two folders",
+       {QARN_T("--undo"), QARN_T("/inbox"), QARN_T("/inbox")},
+       true,
+       QARN_T("Error, --undo takes one folder")},
+      {"a missing folder",
+       {QARN_T("--undo"), QARN_T("/missing")},
+       true,
+       QARN_T("Error, Folder does not exists")},
+      {"no run", {QARN_T("--undo"), QARN_T("/inbox")}, true, QARN_T("Nothing to undo in /inbox")},
+      {"no journals",
+       {QARN_T("--undo"), QARN_T("/inbox")},
+       false,
+       QARN_T("Nothing to undo in /inbox")},
+  };
+  for (const Case& c : cases) {
+    Console console;
+    console.Add(QARN_T("a.txt"));
+    console.withJournal = c.withJournal;
+    EXPECT_EQ(console.Run(c.args), kExitRefused) << c.what;
+    EXPECT_EQ(console.output.out, std::vector<Text>{c.message}) << c.what;
+    EXPECT_TRUE(console.output.err.empty()) << c.what;
+    EXPECT_TRUE(console.fs.At(QARN_T("a.txt"))) << c.what;
+  }
+}
+
+TEST(RunQarn, UndoExitCodesTellWhatHappened) {
+  const std::vector<Text> run = {QARN_T("/inbox"), QARN_T("*.*"), QARN_T("-t"), QARN_T("0")};
+  const std::vector<Text> undo = {QARN_T("--undo"), QARN_T("/inbox")};
+  const Text back = QARN_T("file: a.txt moved back to: /inbox") + Text(1, kSeparator);
+
+  Console all;
+  all.Add(QARN_T("a.txt"));
+  ASSERT_EQ(all.Run(run), kExitOk);
+  EXPECT_EQ(all.Run(undo), kExitOk);
+  EXPECT_EQ(all.output.out, (std::vector<Text>{back, QARN_T("Finished !")}));
+  EXPECT_EQ(all.fs.Paths(), std::vector<Text>{QARN_T("a.txt")});
+  EXPECT_EQ(all.Run(undo), kExitRefused);
+  EXPECT_EQ(all.output.out, std::vector<Text>{QARN_T("Nothing to undo in /inbox")});
+
+  Console taken;
+  taken.Add(QARN_T("a.txt"));
+  ASSERT_EQ(taken.Run(run), kExitOk);
+  taken.Add(QARN_T("a.txt"));  // another file under the old name
+  EXPECT_EQ(taken.Run(undo), kExitNotAllMoved);
+  EXPECT_EQ(taken.output.out[0], QARN_T("file: a.txt not moved back to: /inbox") +
+                                     Text(1, kSeparator) + QARN_T(" (File exists)"));
+
+  Console unmarked;
+  unmarked.Add(QARN_T("a.txt"));
+  ASSERT_EQ(unmarked.Run(run), kExitOk);
+  unmarked.journals.failRename = OpResult{Status::AccessDenied, QARN_T("Permission denied")};
+  EXPECT_EQ(unmarked.Run(undo), kExitUnexpected);
+  EXPECT_EQ(unmarked.output.err,
+            std::vector<Text>{QARN_T("qarn: error: Can't mark the run as taken back in "
+                                     "/state/quarrin (Permission denied)")});
+
+  Console noJournal;
+  noJournal.Add(QARN_T("a.txt"));
+  ASSERT_EQ(noJournal.Run({QARN_T("--no-journal"), QARN_T("/inbox"), QARN_T("*.*"), QARN_T("-t"),
+                           QARN_T("0")}),
+            kExitOk);
+  EXPECT_EQ(noJournal.Run(undo), kExitRefused);
+  EXPECT_EQ(noJournal.output.out, std::vector<Text>{QARN_T("Nothing to undo in /inbox")});
+}
+
+TEST(RunQarn, AJournalThatCannotBeWrittenEndsTheRunBeforeItsFirstMove) {
+  Console console;
+  console.Add(QARN_T("a.txt"));
+  console.journals.failCreate = OpResult{Status::AccessDenied, QARN_T("Permission denied")};
+  EXPECT_EQ(console.Run({QARN_T("/inbox"), QARN_T("*.*"), QARN_T("-t"), QARN_T("0")}),
+            kExitUnexpected);
+  EXPECT_EQ(console.output.err, std::vector<Text>{QARN_T("qarn: error: Can't write the journal in "
+                                                         "/state/quarrin (Permission denied)")});
+  EXPECT_TRUE(console.output.flushedBeforeError);
+  EXPECT_EQ(console.fs.Paths(), std::vector<Text>{QARN_T("a.txt")});
+}
+
+TEST(RunQarn, HelpShowsTheUnchangedBannerThenTheOptions) {
+  Console console;
+  EXPECT_EQ(console.Run({QARN_T("--help")}), kExitOk);
+  const std::vector<Text>& banner = Banner();
+  ASSERT_EQ(banner.size(), 21u);
+  EXPECT_EQ(banner[1], QARN_T("# Quarrin - v1.3") + Text(47, QARN_T(' ')) + QARN_T("#"));
+  std::vector<Text> expected = banner;
+  expected.insert(expected.end(), OptionLines().begin(), OptionLines().end());
+  EXPECT_EQ(console.output.out, expected);
+  EXPECT_EQ(console.output.out.back(),
+            QARN_T("  takes back the last run on FolderPath that was not taken back"));
+  // The banner alone, as it always was, without arguments.
+  EXPECT_EQ(console.Run({}), kExitOk);
+  EXPECT_EQ(console.output.out, banner);
 }
 
 }  // namespace

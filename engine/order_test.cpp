@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "fake_file_system.h"
+#include "fake_journal_store.h"
 #include "run_error.h"
 
 namespace qarn {
@@ -49,7 +52,7 @@ Text FileLine(const Text& name, const TChar* verb, const Text& key) {
 TEST(OrderFolder, NameModesMoveEachFileIntoItsKeyAndReportIt) {
   struct Case {
     SortType type;
-    std::vector<std::pair<Text, Text>> moved;  // name, key
+    std::vector<std::pair<Text, Text>> moved;   // name, key
     std::vector<std::pair<Text, Text>> stayed;  // name, key shown in the line
   };
   const std::vector<Case> cases = {
@@ -69,7 +72,7 @@ TEST(OrderFolder, NameModesMoveEachFileIntoItsKeyAndReportIt) {
   for (const Case& c : cases) {
     Fixture f;
     for (const TChar* name : {QARN_T("Report.PDF"), QARN_T("archive.tar.gz"), QARN_T(".profile"),
-                             QARN_T("README"), QARN_T("notes.")}) {
+                              QARN_T("README"), QARN_T("notes.")}) {
       f.fs.Add(name, File(name));
     }
     // A file whose key names the folder itself is where it belongs: no move
@@ -168,8 +171,7 @@ TEST(OrderFolder, AFailedMoveIsReportedWithTheSystemsReasonAndTheRunGoesOn) {
   EXPECT_EQ(summary.notMoved, 1);
   EXPECT_EQ(f.sink.lines[1], QARN_T("file: a.txt not moved to: /work") + Sep() + QARN_T("txt") +
                                  Sep() + QARN_T(" (Permission denied)"));
-  EXPECT_EQ(f.sink.lines[2],
-            QARN_T("file: b.txt moved to: /work") + Sep() + QARN_T("txt") + Sep());
+  EXPECT_EQ(f.sink.lines[2], QARN_T("file: b.txt moved to: /work") + Sep() + QARN_T("txt") + Sep());
   EXPECT_EQ(f.sink.lines[3], QARN_T("Finished !"));
 }
 
@@ -306,6 +308,89 @@ TEST(OrderFolder, EventsCarryTheStartAndEachFileWithItsKeyAndOutcome) {
   };
   EXPECT_EQ(recorder.tried, expected);
   EXPECT_EQ(recorder.finished, 1);
+}
+
+// Everything the fake folder holds, so that a test can tell it is unchanged.
+std::vector<std::tuple<Text, int, Text, std::uint64_t>> Contents(const FakeFileSystem& fs) {
+  std::vector<std::tuple<Text, int, Text, std::uint64_t>> contents;
+  for (const Text& path : fs.Paths()) {
+    const FakeFileSystem::Entry entry = *fs.At(path);
+    contents.emplace_back(path, static_cast<int>(entry.kind), entry.content, entry.id);
+  }
+  return contents;
+}
+
+// What a preview foretells must be what the run then does, on a folder where
+// the outcome of one file depends on what the files before it did.
+TEST(OrderFolder, APreviewForetellsTheRunsOutcomesAndChangesNothing) {
+  Fixture f;
+  const auto dir = [] {
+    return FakeFileSystem::Entry{FakeFileSystem::Kind::Directory, {}, {}, {}};
+  };
+  f.fs.Add(QARN_T("txt"), dir());
+  f.fs.Add(Join(QARN_T("txt"), QARN_T("a.txt")), File(QARN_T("in txt")));
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));        // its name is taken in txt
+  f.fs.Add(QARN_T("b.txt"), File(QARN_T("b")));        // into the existing txt
+  f.fs.Add(QARN_T("x.md"), File(QARN_T("x")));         // md is a file that only moves later
+  f.fs.Add(QARN_T("pdf"), File(QARN_T("pdf")));        // moves to noExt, freeing "pdf"
+  f.fs.Add(QARN_T("c.pdf"), File(QARN_T("c")));        // so pdf is created for it
+  f.fs.Add(QARN_T("d.pdf"), File(QARN_T("d")));        // and used again
+  f.fs.Add(QARN_T("README"), File(QARN_T("readme")));  // into noExt, created for "pdf"
+  f.fs.Add(QARN_T("notes."), File(QARN_T("notes")));   // already in place
+  f.fs.Add(QARN_T("md"), File(QARN_T("md")));
+  f.fs.Add(QARN_T("docs"), dir());
+  // A link to a folder serves as the subfolder: the move goes through it.
+  f.fs.Add(QARN_T("jpg"), {FakeFileSystem::Kind::LinkToDirectory, {}, {}, {}});
+  f.fs.Add(QARN_T("p.jpg"), File(QARN_T("p")));
+  Fixture real;
+  real.fs = f.fs;
+  const auto before = Contents(f.fs);
+
+  const auto run = [](Fixture& fixture, bool preview, JournalStore* journal) {
+    EventRecorder recorder;
+    OrderRequest request{fixture.folder, QARN_T("*.*"), SortType::Extension, 0};
+    RunEnvironment env{fixture.fs,       fixture.clock, fixture.dates,
+                       Wording::Console, journal,       preview};
+    const RunSummary summary = OrderFolder(request, recorder, env);
+    EXPECT_EQ(recorder.finished, 1);
+    return std::make_pair(summary, recorder.tried);
+  };
+  FakeJournalStore journal;
+  const auto [foreseen, foretold] = run(f, true, &journal);
+  const auto [done, happened] = run(real, false, nullptr);
+
+  EXPECT_EQ(foretold, happened);
+  EXPECT_EQ(foreseen.tried, done.tried);
+  EXPECT_EQ(foreseen.moved, done.moved);
+  EXPECT_EQ(foreseen.notMoved, done.notMoved);
+  // The fixture holds each kind of outcome at least once.
+  const auto count = [&](Status status) {
+    return std::count_if(happened.begin(), happened.end(),
+                         [&](const EventRecorder::File& file) { return file.status == status; });
+  };
+  EXPECT_EQ(count(Status::Ok), 7);
+  EXPECT_EQ(count(Status::AlreadyExists), 1);
+  EXPECT_EQ(count(Status::NotFound), 1);
+  EXPECT_EQ(count(Status::InPlace), 1);
+
+  EXPECT_EQ(Contents(f.fs), before);
+  EXPECT_TRUE(journal.files.empty());
+}
+
+TEST(OrderFolder, APreviewsLinesSayWouldMove) {
+  Fixture f;
+  f.fs.Add(QARN_T("txt"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
+  f.fs.Add(Join(QARN_T("txt"), QARN_T("a.txt")), File(QARN_T("in txt")));
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  f.fs.Add(QARN_T("b.txt"), File(QARN_T("b")));
+  OrderRequest request{f.folder, QARN_T("*.*"), SortType::Extension, 0};
+  OrderFolder(request, f.sink, {f.fs, f.clock, f.dates, Wording::Console, nullptr, true});
+  const Text txt = QARN_T("/work") + Sep() + QARN_T("txt") + Sep();
+  EXPECT_EQ(
+      f.sink.lines,
+      (std::vector<Text>{QARN_T("Processing, sort by file extention *.*..."),
+                         QARN_T("file: a.txt would not move to: ") + txt + QARN_T(" (File exists)"),
+                         QARN_T("file: b.txt would move to: ") + txt, QARN_T("Finished !")}));
 }
 
 TEST(OrderFolder, AnUnreadableModificationTimeEndsTheRunKeepingEarlierMoves) {

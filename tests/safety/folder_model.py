@@ -88,14 +88,21 @@ class Run:
         self.traits = traits
         self.entries, self.contents = read_folder(folder)
         self.listing = os.listdir(folder)  # the order readdir gives
+        # A preview moves nothing: what it reads on the disk stays as it was,
+        # and only the subfolders it would make and the names it would free
+        # are kept in mind.
+        self.original = dict(self.entries)
+        self.made = set()
+        self.freed = set()
 
-    def resolve(self, name, depth=0):
+    def resolve(self, name, depth=0, entries=None):
         """What a name of the top level leads to now, links followed:
         ("dir", folder name or None), ("file", mtime), ("missing",) or ("loop",)."""
-        stored = self.traits.find(self.entries, name)
+        entries = self.entries if entries is None else entries
+        stored = self.traits.find(entries, name)
         if stored is None:
             return ("missing",)
-        entry = self.entries[stored]
+        entry = entries[stored]
         if entry.kind == "dir":
             return ("dir", stored)
         if entry.kind == "file":
@@ -104,7 +111,7 @@ class Run:
             return ("loop",)
         if entry.target.startswith(b"/"):
             return resolve_outside(entry.target)
-        return self.resolve(entry.target, depth + 1)
+        return self.resolve(entry.target, depth + 1, entries)
 
     def predict(self, now_ms, preview=False):
         """What the run prints and does; with `preview`, what a --dry-run
@@ -118,7 +125,7 @@ class Run:
             if not mask_matches(self.mask, name):
                 continue
             entry = self.entries[name]
-            followed = self.resolve(name)
+            followed = self.resolve(name, entries=self.original if preview else None)
             if followed[0] == "dir":
                 continue
             unreadable = followed[0] in ("missing", "loop")
@@ -140,7 +147,7 @@ class Run:
                 if elapsed_days(file_ms, now_ms) < self.age:
                     continue
             key = self.key(name, entry, followed)
-            reason = self.move(name, key, expected)
+            reason = self.foresee(name, key) if preview else self.move(name, key, expected)
             verb = verbs[0] if reason is None else verbs[1]
             line = b"file: " + name + verb + self.prefix + key + b"/"
             if reason is not None:
@@ -160,6 +167,36 @@ class Run:
         if self.switch in CREATION_SWITCHES:
             return self.date_keys.key(self.switch, entry.creation)
         return self.date_keys.key(self.switch, even_second(followed[1]))
+
+    def foresee(self, name, key):
+        """What a preview says of the move: the folder as it is on the disk,
+        but for the subfolders made and the names freed by the moves it
+        foretold before. What only the move can tell (a name the file system
+        refuses for a folder) it cannot know."""
+        if key in (b"", b"."):
+            return IN_PLACE
+        if key in self.made:
+            self.freed.add(name)
+            return None
+        into = ("missing",) if key in self.freed else self.resolve(key, entries=self.original)
+        if into[0] == "missing" and (key in self.freed or
+                                     self.traits.find(self.original, key) is None):
+            self.made.add(key)
+            self.freed.add(name)
+            return None
+        if into[0] == "missing":
+            return strerror(errno.ENOENT)
+        if into[0] == "loop":
+            return strerror(errno.ELOOP)
+        if into[0] == "file":
+            return strerror(errno.ENOTDIR)
+        subfolder = into[1]
+        if subfolder is None:
+            raise AssertionError("a key leads out of the folder: the plan should prevent it")
+        if self.traits.find(self.contents[subfolder], name) is not None:
+            return strerror(errno.EEXIST)
+        self.freed.add(name)
+        return None
 
     def move(self, name, key, expected):
         """Applies the move to the model; None when it succeeds, else the

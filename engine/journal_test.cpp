@@ -1,0 +1,513 @@
+#include "journal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fake_file_system.h"
+#include "fake_journal_store.h"
+#include "order.h"
+#include "run_error.h"
+#include "undo.h"
+
+namespace qarn {
+namespace {
+
+// 2024-06-15 12:00:00 UTC.
+constexpr std::int64_t kNow = 1718452800;
+constexpr std::uint64_t kSecond = 1000000;
+constexpr std::uint64_t kDay = 86400 * kSecond;
+
+FakeFileSystem::Entry File(const Text& content) {
+  return {FakeFileSystem::Kind::File, {kNow - 864000, 0}, {kNow - 864000, 0}, content};
+}
+
+FakeFileSystem::Entry Directory() { return {FakeFileSystem::Kind::Directory, {}, {}, {}}; }
+
+Text Join(const Text& a, const Text& b) { return a + kSeparator + b; }
+
+// The files a run tried, with their outcomes.
+class Tries final : public ProgressSink {
+ public:
+  std::vector<std::pair<Text, Status>> tried;
+  bool finished = false;
+  void Started(const RunStart&) override {}
+  void Tried(const FileOutcome& file) override {
+    tried.emplace_back(Text(file.name), file.outcome.status);
+  }
+  void Finished() override { finished = true; }
+};
+
+// Looks into the journal each time a file is moved: the move has to be
+// written down before it is made, or a kill in between loses it.
+class WriteAheadCheck final : public FileSystem {
+ public:
+  WriteAheadCheck(FakeFileSystem& fs, FakeJournalStore& journals) : fs_(fs), journals_(journals) {}
+  std::vector<Text> movedUnwritten;
+  int moves = 0;
+
+  std::unique_ptr<Folder> OpenFolder(const Text& path, OpResult& error) override {
+    std::unique_ptr<Folder> inner = fs_.OpenFolder(path, error);
+    if (!inner) return nullptr;
+    return std::make_unique<Spy>(std::move(inner), *this);
+  }
+  bool IsDirectory(const Text& path) override { return fs_.IsDirectory(path); }
+  std::optional<FileIdentity> IdentityOf(const Text& path) override { return fs_.IdentityOf(path); }
+
+ private:
+  class Spy final : public Folder {
+   public:
+    Spy(std::unique_ptr<Folder> inner, WriteAheadCheck& check)
+        : inner_(std::move(inner)), check_(check) {}
+    OpResult List(const Text& mask, NameList& names) override { return inner_->List(mask, names); }
+    EntryInfo Examine(TextView name) override { return inner_->Examine(name); }
+    OpResult CreateDirectory(const Text& path) override { return inner_->CreateDirectory(path); }
+    PathKind Look(const Text& path, bool followLink, OpResult& error) override {
+      return inner_->Look(path, followLink, error);
+    }
+    OpResult RemoveEmptyDirectory(const Text& path) override {
+      return inner_->RemoveEmptyDirectory(path);
+    }
+    OpResult Move(TextView name, const Text& target) override {
+      ++check_.moves;
+      const Text key = target.substr(0, target.find(kSeparator));
+      const std::string record = "M " + EscapeUnits(key) + " " + EscapeUnits(name) + " ";
+      bool written = false;
+      for (const auto& [file, bytes] : check_.journals_.files) {
+        written = written || bytes.find("\n" + record) != std::string::npos;
+      }
+      if (!written) check_.movedUnwritten.emplace_back(name);
+      return inner_->Move(name, target);
+    }
+
+   private:
+    std::unique_ptr<Folder> inner_;
+    WriteAheadCheck& check_;
+  };
+
+  FakeFileSystem& fs_;
+  FakeJournalStore& journals_;
+};
+
+struct Fixture {
+  Text folder = QARN_T("/work");
+  FakeFileSystem fs{folder};
+  FakeClock clock;
+  DateSettings dates;
+  FakeJournalStore journals;
+  Tries sink;
+
+  Fixture() { clock.now = {kNow, 0}; }
+
+  RunSummary Run(FileSystem* through = nullptr) {
+    const OrderRequest request{folder, QARN_T("*.*"), SortType::Extension, 0};
+    const RunEnvironment env{through ? *through : fs, clock, dates, Wording::Console, &journals};
+    return OrderFolder(request, sink, env);
+  }
+
+  std::optional<JournalRun> Latest() { return LatestRun(journals, folder, fs.IdentityOf(folder)); }
+
+  // The one journal's text.
+  std::string Journal() const {
+    EXPECT_EQ(journals.files.size(), 1u);
+    return journals.files.empty() ? std::string() : journals.files.begin()->second;
+  }
+};
+
+std::vector<Text> NamesOf(const std::vector<JournalRun::Move>& moves) {
+  std::vector<Text> names;
+  for (const JournalRun::Move& move : moves) names.push_back(move.name);
+  return names;
+}
+
+TEST(RunJournal, ARunWritesEachMoveBeforeMakingItThenItsCreatedSubfoldersAndItsEnd) {
+  Fixture f;
+  f.fs.Add(QARN_T("txt"), Directory());
+  f.fs.Add(QARN_T("a b%.txt"), File(QARN_T("a")));
+  f.fs.Add(QARN_T("new\nline.txt"), File(QARN_T("new")));
+  f.fs.Add(QARN_T("c.pdf"), File(QARN_T("c")));
+  f.fs.Add(QARN_T("notes."), File(QARN_T("in place")));
+  WriteAheadCheck check(f.fs, f.journals);
+
+  EXPECT_EQ(f.Run(&check).moved, 3);
+
+  EXPECT_GE(check.moves, 3);
+  EXPECT_EQ(check.movedUnwritten, std::vector<Text>{});
+  const std::optional<JournalRun> run = f.Latest();
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->folderPath, f.folder);
+  EXPECT_EQ(run->folder, f.fs.IdentityOf(f.folder));
+  EXPECT_EQ(run->sortType, SortType::Extension);
+  EXPECT_EQ(run->startedMicroseconds, f.journals.nowMicroseconds);
+  ASSERT_EQ(run->moves.size(), 3u);
+  const std::vector<std::pair<Text, Text>> moved = {{QARN_T("a b%.txt"), QARN_T("txt")},
+                                                    {QARN_T("new\nline.txt"), QARN_T("txt")},
+                                                    {QARN_T("c.pdf"), QARN_T("pdf")}};
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    const auto& [name, key] = moved[i];
+    const JournalRun::Move& move = run->moves[i];
+    EXPECT_EQ(move.name, name);
+    EXPECT_EQ(move.key, key);
+    const FakeFileSystem::Entry now = *f.fs.At(Join(key, name));
+    EXPECT_EQ(move.identity, (FileIdentity{1, now.id})) << name;
+    EXPECT_EQ(move.size, now.content.size()) << name;
+    EXPECT_TRUE(move.creationKnown);
+    EXPECT_EQ(move.creation.seconds, now.creation.seconds);
+  }
+  // "txt" was there before the run: only "pdf" is the run's own.
+  EXPECT_EQ(run->created, std::vector<Text>{QARN_T("pdf")});
+  const std::string text = f.Journal();
+  EXPECT_EQ(text.substr(text.size() - 6), "end 3\n");
+  // The end is synced to the disk.
+  EXPECT_EQ(f.journals.syncedLengths.begin()->second.back(), text.size());
+}
+
+TEST(RunJournal, ARunThatMovesNothingLeavesNoJournal) {
+  struct Case {
+    const char* what;
+    std::vector<Text> files;
+    bool refuseMoves;
+  };
+  const std::vector<Case> cases = {
+      {"no file", {}, false},
+      {"only a file in place", {QARN_T("notes.")}, false},
+      {"every move refused", {QARN_T("a.txt"), QARN_T("b.pdf")}, true},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    for (const Text& name : c.files) {
+      f.fs.Add(name, File(name));
+      if (c.refuseMoves) f.fs.FailMove(name, Status::AccessDenied, QARN_T("Permission denied"));
+    }
+    const RunSummary summary = f.Run();
+    EXPECT_EQ(summary.moved, 0) << c.what;
+    EXPECT_EQ(f.journals.Journals(), std::vector<std::string>{}) << c.what;
+    EXPECT_FALSE(f.Latest()) << c.what;
+  }
+}
+
+TEST(RunJournal, AJournalThatCannotBeCreatedStopsTheRunBeforeItsFirstMove) {
+  Fixture f;
+  f.fs.Add(QARN_T("txt"), Directory());
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  f.fs.Add(QARN_T("b.pdf"), File(QARN_T("b")));
+  const std::vector<Text> before = f.fs.Paths();
+  f.journals.failCreate = OpResult{Status::AccessDenied, QARN_T("Permission denied")};
+
+  try {
+    f.Run();
+    ADD_FAILURE() << "the run went on without its journal";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.message(), QARN_T("Can't write the journal in /state/quarrin"));
+    EXPECT_EQ(error.detail(), QARN_T("Permission denied"));
+  }
+  EXPECT_EQ(f.fs.Paths(), before);
+  EXPECT_EQ(f.fs.At(QARN_T("a.txt"))->content, QARN_T("a"));
+  EXPECT_TRUE(f.sink.tried.empty());
+  EXPECT_FALSE(f.sink.finished);
+}
+
+// Where the journal fills up (a full disk), the run stops before the move it
+// could not write down; the moves before are in the journal and can be
+// taken back.
+TEST(RunJournal, AWriteThatFailsStopsTheRunBeforeTheNextMove) {
+  const auto fill = [](Fixture& f) {
+    f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+    f.fs.Add(QARN_T("b.txt"), File(QARN_T("b")));
+    f.fs.Add(QARN_T("c.txt"), File(QARN_T("c")));
+  };
+  // The journal of the whole run, to find where each move's line ends.
+  Fixture whole;
+  fill(whole);
+  whole.Run();
+  const std::string text = whole.Journal();
+  std::vector<std::size_t> afterMove;  // the journal's length after each move's line
+  for (std::size_t at = text.find("\nM "); at != std::string::npos;
+       at = text.find("\nM ", at + 1)) {
+    afterMove.push_back(text.find('\n', at + 1) + 1);
+  }
+  ASSERT_EQ(afterMove.size(), 3u);
+  const std::size_t headerLength = text.find("M ");
+
+  struct Case {
+    const char* what;
+    std::size_t limit;
+    std::size_t moved;
+  };
+  const std::vector<Case> cases = {
+      {"the header", 10, 0},
+      {"the first move", headerLength, 0},
+      {"the third move", afterMove[1] + 4, 2},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    fill(f);
+    const auto before = f.fs.Paths();
+    f.journals.writeLimit = c.limit;
+    try {
+      f.Run();
+      ADD_FAILURE() << c.what << ": the run went on";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.message(), QARN_T("Can't write the journal in /state/quarrin")) << c.what;
+      EXPECT_EQ(error.detail(), QARN_T("No space left on device")) << c.what;
+    }
+    const std::vector<Text> names = {QARN_T("a.txt"), QARN_T("b.txt"), QARN_T("c.txt")};
+    std::vector<std::pair<Text, Status>> tried;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(f.fs.At(names[i]).has_value(), i >= c.moved) << c.what << " " << names[i];
+      if (i < c.moved) tried.emplace_back(names[i], Status::Ok);
+    }
+    EXPECT_EQ(f.sink.tried, tried) << c.what;
+    EXPECT_FALSE(f.sink.finished);
+    if (c.moved == 0) {
+      EXPECT_EQ(f.journals.Journals(), std::vector<std::string>{}) << c.what;
+      continue;
+    }
+    const std::optional<JournalRun> run = f.Latest();
+    ASSERT_TRUE(run) << c.what;
+    EXPECT_EQ(NamesOf(run->moves), std::vector<Text>(names.begin(), names.begin() + 2));
+    f.journals.writeLimit.reset();
+    Tries undo;
+    const std::optional<RunSummary> undone = UndoLastRun(f.folder, undo, f.fs, f.journals);
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->moved, 2);
+    EXPECT_EQ(f.fs.Paths(), before) << c.what;
+  }
+}
+
+// A power cut loses what was written since the last sync: at most the moves
+// of one stretch between syncs.
+TEST(RunJournal, IsSyncedEveryFewThousandMovesAndAtTheEnd) {
+  constexpr int kFiles = 4097;
+  const auto fill = [](Fixture& f) {
+    for (int i = 0; i < kFiles; ++i) {
+      const Text name = AsciiText("f" + std::to_string(i) + ".txt");
+      f.fs.Add(name, File(name));
+    }
+  };
+  Fixture f;
+  fill(f);
+  f.Run();
+  const std::string text = f.Journal();
+  const std::vector<std::size_t>& syncs = f.journals.syncedLengths.begin()->second;
+  ASSERT_EQ(syncs.size(), 2u);
+  EXPECT_EQ(syncs[1], text.size());
+  // What a power cut right after the first sync would leave.
+  FakeJournalStore cut;
+  cut.files[f.journals.Journals()[0]] = text.substr(0, syncs[0]);
+  const std::optional<JournalRun> run = LatestRun(cut, f.folder, f.fs.IdentityOf(f.folder));
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->moves.size(), 4096u);
+
+  // A sync that fails stops the run before the move it should have secured.
+  Fixture failing;
+  fill(failing);
+  failing.journals.failSync = OpResult{Status::Other, QARN_T("Input/output error")};
+  EXPECT_THROW(failing.Run(), RunError);
+  EXPECT_EQ(failing.sink.tried.size(), 4095u);
+}
+
+TEST(RunJournal, AnEndThatCannotBeSyncedIsAnErrorAfterTheMoves) {
+  Fixture f;
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  f.journals.failSync = OpResult{Status::Other, QARN_T("Input/output error")};
+  try {
+    f.Run();
+    ADD_FAILURE() << "an unsynced journal was not reported";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.detail(), QARN_T("Input/output error"));
+  }
+  EXPECT_TRUE(f.fs.At(Join(QARN_T("txt"), QARN_T("a.txt"))));
+  ASSERT_TRUE(f.Latest());
+  EXPECT_EQ(f.Latest()->moves.size(), 1u);
+}
+
+TEST(JournalEscapes, EveryNameComesBackExactlyAndNoEscapeHoldsABlankOrALineEnd) {
+  Text everyUnit;
+  for (int unit = 1; unit < 256; ++unit) everyUnit.push_back(static_cast<TChar>(unit));
+  const std::vector<Text> names = {
+      QARN_T("plain.txt"),
+      QARN_T("two  blanks .txt"),
+      QARN_T("line\nbreak\r.txt"),
+      QARN_T("100% sure"),
+      QARN_T("%41 is not A"),
+      QARN_T("tab\there\x01\x1f\x7f"),
+      QARN_T("\x80\xff\xc3\xa9t\xe9"),
+      QARN_T("-"),
+      everyUnit,
+  };
+  for (const Text& name : names) {
+    const std::string escaped = EscapeUnits(name);
+    for (const char c : escaped) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte > 0x20 && byte != 0x7F) << "unit " << int(byte) << " in " << escaped;
+    }
+    const std::optional<Text> back = UnescapeUnits(escaped);
+    ASSERT_TRUE(back) << escaped;
+    EXPECT_EQ(*back, name) << escaped;
+  }
+}
+
+TEST(JournalEscapes, MalformedEscapesAreRejected) {
+  std::vector<std::string> malformed = {"%",   "abc%", "%4",   "%4G",   "%G4",
+                                        "%-1", "%u",   "%u12", "%u12G4"};
+  // A unit beyond a byte cannot be part of a name of bytes.
+  if constexpr (sizeof(TChar) == 1) malformed.push_back("%u0100");
+  for (const std::string& escaped : malformed) {
+    EXPECT_FALSE(UnescapeUnits(escaped)) << escaped;
+  }
+}
+
+// A journal written through a mapping and cut off by a kill or a power cut
+// ends in the middle of a line, or in zeros where the file was reserved.
+TEST(LatestRun, ReadsAJournalCutOffMidLineUpToItsLastWholeLine) {
+  Fixture f;
+  for (const TChar* name : {QARN_T("a.txt"), QARN_T("b.txt"), QARN_T("c.txt")}) {
+    f.fs.Add(name, File(name));
+  }
+  f.Run();
+  const std::string text = f.Journal();
+  const std::string name = f.journals.Journals()[0];
+  const std::size_t third = text.find("M txt c.txt");
+  ASSERT_NE(third, std::string::npos);
+  const std::string zeros(4096, '\0');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<std::size_t> moves;  // nothing: no run is found
+  };
+  const std::vector<Case> cases = {
+      {"whole", text, 3},
+      {"before its end line", text.substr(0, text.find("end ")), 3},
+      {"in a move", text.substr(0, third + 8), 2},
+      // Every field there, the last maybe cut short.
+      {"before a move's line end", text.substr(0, text.find('\n', third)), 2},
+      {"in a move, zeros after", text.substr(0, third + 8) + zeros, 2},
+      {"after a move, zeros after", text.substr(0, third) + zeros, 2},
+      {"in the folder line", text.substr(0, text.find("folder ") + 9), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    f.journals.files[name] = c.bytes;
+    const std::optional<JournalRun> run = f.Latest();
+    ASSERT_EQ(run.has_value(), c.moves.has_value()) << c.what;
+    if (!run) continue;
+    EXPECT_EQ(run->moves.size(), *c.moves) << c.what;
+    EXPECT_EQ(run->created, std::vector<Text>{QARN_T("txt")}) << c.what;
+  }
+}
+
+// Writes the journal of a run that moved the one file `file`.
+void WriteRun(FakeJournalStore& store, const Text& folderPath, std::optional<FileIdentity> folder,
+              std::uint64_t micros, const Text& file) {
+  store.nowMicroseconds = micros;
+  RunJournal journal(store, folderPath, folder, SortType::Extension);
+  EntryInfo info;
+  info.identity = {1, 77};
+  info.creationKnown = true;
+  journal.WillMove(file, QARN_T("txt"), info);
+  journal.Close(1);
+}
+
+TEST(LatestRun, PicksTheNewestRunOnThisFolderThatWasNotTakenBack) {
+  const std::uint64_t start = static_cast<std::uint64_t>(kNow) * kSecond;
+  const FileIdentity a{1, 10}, b{1, 20};
+  FakeJournalStore store;
+  WriteRun(store, QARN_T("/a"), a, start + 1, QARN_T("a-first"));
+  WriteRun(store, QARN_T("/a"), a, start + 2, QARN_T("a-undone"));
+  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, QARN_T("/a"), a)).ok());
+  WriteRun(store, QARN_T("/b"), b, start + 3, QARN_T("b"));
+  WriteRun(store, QARN_T("/a"), std::nullopt, start + 4, QARN_T("a-unknown"));
+  WriteRun(store, QARN_T("/mnt/link-to-a"), a, start + 5, QARN_T("a-by-link"));
+  WriteRun(store, QARN_T("/gone"), b, start + 6, QARN_T("b-gone"));
+  store.files["notes.txt"] = "quarrin-journal 1\nfolder /a\n";
+
+  struct Case {
+    const char* what;
+    Text path;
+    std::optional<FileIdentity> identity;
+    Text expected;  // the run's one file; empty: none
+  };
+  const std::vector<Case> cases = {
+      {"by identity, in any spelling", QARN_T("/a"), a, QARN_T("a-by-link")},
+      {"by spelling when the folder's identity is unknown", QARN_T("/a"), std::nullopt,
+       QARN_T("a-unknown")},
+      // Another folder now at the path of /a: only the run that knew no
+      // identity can be told by its spelling.
+      {"another folder at the same path", QARN_T("/a"), FileIdentity{1, 99}, QARN_T("a-unknown")},
+      {"a folder with a newer run elsewhere", QARN_T("/b"), b, QARN_T("b-gone")},
+      {"a folder never run on", QARN_T("/c"), FileIdentity{1, 30}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<JournalRun> run = LatestRun(store, c.path, c.identity);
+    ASSERT_EQ(run.has_value(), !c.expected.empty()) << c.what;
+    if (!run) continue;
+    ASSERT_EQ(run->moves.size(), 1u) << c.what;
+    EXPECT_EQ(run->moves[0].name, c.expected) << c.what;
+  }
+
+  // Once taken back, the run before is the latest.
+  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, QARN_T("/a"), a)).ok());
+  EXPECT_EQ(LatestRun(store, QARN_T("/a"), a)->moves[0].name, QARN_T("a-unknown"));
+  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, QARN_T("/a"), a)).ok());
+  EXPECT_EQ(LatestRun(store, QARN_T("/a"), a)->moves[0].name, QARN_T("a-first"));
+  // The header alone is read when the moves are not asked for.
+  const std::optional<JournalRun> header = LatestRun(store, QARN_T("/a"), a, false);
+  ASSERT_TRUE(header);
+  EXPECT_TRUE(header->moves.empty());
+  EXPECT_EQ(header->name, LatestRun(store, QARN_T("/a"), a)->name);
+}
+
+TEST(RunJournal, ANewRunKeepsAtMostTheNewestJournalsOfTheLastDays) {
+  const std::uint64_t now = static_cast<std::uint64_t>(kNow) * kSecond;
+  FakeJournalStore store;
+  store.files["notes.txt"] = "not a journal";
+  // One run a minute, half as many again as are kept.
+  const std::size_t runs = kMaxJournals + kMaxJournals / 2;
+  std::vector<std::string> all;
+  for (std::size_t i = 0; i < runs; ++i) {
+    WriteRun(store, QARN_T("/a"), FileIdentity{1, 10}, now + i * 60 * kSecond, QARN_T("f"));
+    for (const std::string& name : store.Journals()) {
+      if (std::find(all.begin(), all.end(), name) == all.end()) all.push_back(name);
+    }
+    ASSERT_LE(store.files.size(), kMaxJournals + 1);
+  }
+  std::vector<std::string> newest(all.end() - kMaxJournals, all.end());
+  newest.push_back("notes.txt");
+  std::sort(newest.begin(), newest.end());
+  EXPECT_EQ(store.Journals(), newest);
+
+  // Journals older than the days they are kept go, taken back or not.
+  FakeJournalStore aged;
+  const std::uint64_t kept = kJournalDays * kDay;
+  struct Age {
+    std::uint64_t age;
+    bool undone;
+    bool stays;
+  };
+  const std::vector<Age> ages = {
+      {kept + 100 * kDay, false, false}, {kept + kSecond, true, false},
+      {kept + kSecond, false, false},    {kept - kSecond, true, true},
+      {kept - kSecond, false, true},     {kDay, false, true},
+  };
+  std::vector<std::string> staying;
+  for (std::size_t i = 0; i < ages.size(); ++i) {
+    // Each on its own folder, so that each can be marked by itself.
+    const Text folder = AsciiText("/f" + std::to_string(i));
+    WriteRun(aged, folder, std::nullopt, now - ages[i].age + i, QARN_T("f"));
+    const JournalRun run = *LatestRun(aged, folder, std::nullopt);
+    std::string name = run.name;
+    if (ages[i].undone) {
+      ASSERT_TRUE(MarkUndone(aged, run).ok());
+      name = name.substr(0, name.size() - std::string(".journal").size()) + ".undone";
+      ASSERT_EQ(aged.files.count(name), 1u) << name;
+    }
+    if (ages[i].stays) staying.push_back(name);
+  }
+  WriteRun(aged, QARN_T("/new"), std::nullopt, now, QARN_T("f"));
+  staying.push_back(LatestRun(aged, QARN_T("/new"), std::nullopt)->name);
+  std::sort(staying.begin(), staying.end());
+  EXPECT_EQ(aged.Journals(), staying);
+}
+
+}  // namespace
+}  // namespace qarn

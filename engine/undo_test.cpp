@@ -1,0 +1,317 @@
+#include "undo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "fake_file_system.h"
+#include "fake_journal_store.h"
+#include "run_error.h"
+
+namespace qarn {
+namespace {
+
+// 2024-06-15 12:00:00 UTC.
+constexpr std::int64_t kNow = 1718452800;
+
+FakeFileSystem::Entry File(const Text& content) {
+  return {FakeFileSystem::Kind::File, {kNow - 864000, 0}, {kNow - 864000, 0}, content};
+}
+
+FakeFileSystem::Entry Directory() { return {FakeFileSystem::Kind::Directory, {}, {}, {}}; }
+
+Text Join(const Text& a, const Text& b) { return a + kSeparator + b; }
+
+// Everything the fake folder holds: paths, kinds, contents and file numbers.
+std::vector<std::tuple<Text, int, Text, std::uint64_t>> Contents(const FakeFileSystem& fs) {
+  std::vector<std::tuple<Text, int, Text, std::uint64_t>> contents;
+  for (const Text& path : fs.Paths()) {
+    const FakeFileSystem::Entry entry = *fs.At(path);
+    contents.emplace_back(path, static_cast<int>(entry.kind), entry.content, entry.id);
+  }
+  return contents;
+}
+
+struct Fixture {
+  Text folder = QARN_T("/work");
+  FakeFileSystem fs{folder};
+  FakeClock clock;
+  DateSettings dates;
+  FakeJournalStore journals;
+  LineRecorder lines;
+
+  Fixture() { clock.now = {kNow, 0}; }
+
+  RunSummary Run(SortType type = SortType::Extension) {
+    // Each run starts a second after the one before.
+    journals.nowMicroseconds += 1000000;
+    LineRecorder sink;
+    const OrderRequest request{folder, QARN_T("*.*"), type, 0};
+    return OrderFolder(request, sink, {fs, clock, dates, Wording::Console, &journals});
+  }
+
+  std::optional<RunSummary> Undo() {
+    lines.lines.clear();
+    return UndoLastRun(folder, lines, fs, journals);
+  }
+
+  // The folder with the entry at `path` deleted.
+  void Delete(const Text& path) {
+    FakeFileSystem rest(folder);
+    for (const Text& kept : fs.Paths()) {
+      if (kept != path) rest.Add(kept, *fs.At(kept));
+    }
+    fs = rest;
+  }
+};
+
+TEST(UndoLastRun, TakesARunBackToExactlyTheFolderBeforeIt) {
+  for (const SortType type : {SortType::Extension, SortType::FirstCharacter}) {
+    Fixture f;
+    // An empty subfolder of the user's own, which the run fills: it stays.
+    f.fs.Add(QARN_T("txt"), Directory());
+    f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+    f.fs.Add(QARN_T("b.txt"), File(QARN_T("b")));
+    // "pdf" moves to noExt first; then the subfolder pdf is created under its
+    // old name, and has to be gone again before it can come back.
+    f.fs.Add(QARN_T("pdf"), File(QARN_T("the file pdf")));
+    f.fs.Add(QARN_T("c.pdf"), File(QARN_T("c")));
+    f.fs.Add(QARN_T("README"), File(QARN_T("readme")));
+    f.fs.Add(QARN_T("notes."), File(QARN_T("notes")));
+    f.fs.Add(QARN_T(".profile"), File(QARN_T("profile")));
+    f.fs.Add(QARN_T("docs"), Directory());
+    f.fs.Add(Join(QARN_T("docs"), QARN_T("kept.txt")), File(QARN_T("kept")));
+    const auto before = Contents(f.fs);
+
+    const RunSummary run = f.Run(type);
+    ASSERT_GE(run.moved, 5) << static_cast<int>(type);
+    ASSERT_NE(Contents(f.fs), before);
+    const std::optional<RunSummary> undone = f.Undo();
+
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->moved, run.moved);
+    EXPECT_EQ(undone->notMoved, 0);
+    EXPECT_EQ(Contents(f.fs), before) << static_cast<int>(type);
+    EXPECT_EQ(f.lines.lines.back(), QARN_T("Finished !"));
+    EXPECT_FALSE(f.Undo()) << "the run was taken back twice";
+  }
+}
+
+TEST(UndoLastRun, AFileThatCannotGoBackStaysAndSaysWhy) {
+  const Text moved = Join(QARN_T("txt"), QARN_T("a.txt"));
+  struct Case {
+    const char* what;
+    void (*change)(Fixture& f, const Text& moved);
+    Status status;
+    Text reason;    // empty: the file goes back
+    bool keepsTxt;  // the run's subfolder stays as it is not empty
+  };
+  const std::vector<Case> cases = {
+      {"deleted", [](Fixture& f, const Text& m) { f.Delete(m); }, Status::NotFound, GoneReason(),
+       false},
+      {"replaced by another file",
+       [](Fixture& f, const Text& m) {
+         f.Delete(m);
+         FakeFileSystem::Entry other = File(QARN_T("a"));
+         other.id = 999;
+         f.fs.Add(m, other);
+       },
+       Status::Other, ReplacedReason(), true},
+      {"its old name taken",
+       [](Fixture& f, const Text&) { f.fs.Add(QARN_T("a.txt"), File(QARN_T("newcomer"))); },
+       Status::AlreadyExists, QARN_T("File exists"), true},
+      // The same file by its number: what was done to it in the meantime
+      // does not matter.
+      {"edited",
+       [](Fixture& f, const Text& m) {
+         FakeFileSystem::Entry edited = *f.fs.At(m);
+         edited.content = QARN_T("a, longer now");
+         f.fs.Add(m, edited);
+       },
+       Status::Ok,
+       {},
+       false},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+    f.fs.Add(QARN_T("b.txt"), File(QARN_T("b")));
+    f.Run();
+    c.change(f, moved);
+    const std::optional<FakeFileSystem::Entry> atMoved = f.fs.At(moved);
+    const std::optional<FakeFileSystem::Entry> atOld = f.fs.At(QARN_T("a.txt"));
+
+    const std::optional<RunSummary> undone = f.Undo();
+
+    ASSERT_TRUE(undone) << c.what;
+    EXPECT_TRUE(f.fs.At(QARN_T("b.txt"))) << c.what;
+    EXPECT_EQ(f.fs.At(QARN_T("txt")).has_value(), c.keepsTxt) << c.what;
+    const Text a = QARN_T("file: a.txt ");
+    if (c.status == Status::Ok) {
+      EXPECT_EQ(undone->notMoved, 0) << c.what;
+      EXPECT_EQ(f.fs.At(QARN_T("a.txt"))->content, atMoved->content) << c.what;
+      continue;
+    }
+    EXPECT_EQ(undone->notMoved, 1) << c.what;
+    EXPECT_EQ(undone->moved, 1) << c.what;
+    const Text line =
+        a + QARN_T("not moved back to: /work") + kSeparator + QARN_T(" (") + c.reason + QARN_T(")");
+    EXPECT_NE(std::find(f.lines.lines.begin(), f.lines.lines.end(), line), f.lines.lines.end())
+        << c.what;
+    // Whatever is at either name now is left as it is.
+    EXPECT_EQ(f.fs.At(moved).has_value(), atMoved.has_value()) << c.what;
+    if (atMoved) {
+      EXPECT_EQ(f.fs.At(moved)->id, atMoved->id) << c.what;
+    }
+    EXPECT_EQ(f.fs.At(QARN_T("a.txt")).has_value(), atOld.has_value()) << c.what;
+    if (atOld) {
+      EXPECT_EQ(f.fs.At(QARN_T("a.txt"))->content, atOld->content) << c.what;
+    }
+  }
+}
+
+TEST(UndoLastRun, ASecondUndoTakesBackTheRunBefore) {
+  Fixture f;
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  const auto original = Contents(f.fs);
+  f.Run();
+  f.fs.Add(QARN_T("b.pdf"), File(QARN_T("b")));
+  const auto afterFirst = Contents(f.fs);
+  f.Run();
+
+  ASSERT_TRUE(f.Undo());
+  EXPECT_EQ(Contents(f.fs), afterFirst);
+  ASSERT_TRUE(f.Undo());
+  f.Delete(QARN_T("b.pdf"));
+  EXPECT_EQ(Contents(f.fs), original);
+  EXPECT_FALSE(f.Undo());
+}
+
+// A move written down but never made (refused, or not reached before a
+// kill) is none of the undo's business, wherever its file went since.
+TEST(UndoLastRun, LeavesOutMovesThatNeverHappened) {
+  for (const bool deletedSince : {false, true}) {
+    Fixture f;
+    f.fs.Add(QARN_T("txt"), Directory());
+    f.fs.Add(Join(QARN_T("txt"), QARN_T("a.txt")), File(QARN_T("was in txt")));
+    f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+    f.fs.Add(QARN_T("b.txt"), File(QARN_T("b")));
+    const RunSummary run = f.Run();
+    ASSERT_EQ(run.notMoved, 1);
+    if (deletedSince) f.Delete(QARN_T("a.txt"));
+    const auto before = Contents(f.fs);
+
+    const std::optional<RunSummary> undone = f.Undo();
+
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->tried, 1) << deletedSince;
+    EXPECT_EQ(undone->notMoved, 0) << deletedSince;
+    EXPECT_EQ(f.lines.lines,
+              (std::vector<Text>{Text(QARN_T("file: b.txt moved back to: /work")) + kSeparator,
+                                 QARN_T("Finished !")}))
+        << deletedSince;
+    // b.txt is back; the file that was in txt before the run is still there.
+    std::vector<Text> expected;
+    for (const auto& entry : before) {
+      if (std::get<0>(entry) != Join(QARN_T("txt"), QARN_T("b.txt"))) {
+        expected.push_back(std::get<0>(entry));
+      }
+    }
+    expected.push_back(QARN_T("b.txt"));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(f.fs.Paths(), expected) << deletedSince;
+    EXPECT_EQ(f.fs.At(Join(QARN_T("txt"), QARN_T("a.txt")))->content, QARN_T("was in txt"));
+  }
+}
+
+TEST(UndoLastRun, AnUndoThatWasKilledIsFinishedByTheNextOne) {
+  Fixture f;
+  for (const TChar* name : {QARN_T("a.txt"), QARN_T("b.txt"), QARN_T("c.txt")}) {
+    f.fs.Add(name, File(name));
+  }
+  const auto before = Contents(f.fs);
+  f.Run();
+  // What a killed undo did: the last moves first.
+  for (const TChar* name : {QARN_T("c.txt"), QARN_T("b.txt")}) {
+    ASSERT_TRUE(
+        f.fs.MoveEntry(Join(f.folder, Join(QARN_T("txt"), name)), Join(f.folder, name)).ok());
+  }
+
+  const std::optional<RunSummary> undone = f.Undo();
+
+  ASSERT_TRUE(undone);
+  EXPECT_EQ(undone->tried, 1);
+  EXPECT_EQ(undone->moved, 1);
+  EXPECT_EQ(undone->notMoved, 0);
+  EXPECT_EQ(Contents(f.fs), before);
+  EXPECT_FALSE(f.Undo());
+}
+
+TEST(UndoLastRun, NothingToUndoTouchesNothing) {
+  struct Case {
+    const char* what;
+    void (*prepare)(Fixture& f);
+  };
+  const std::vector<Case> cases = {
+      {"no run", [](Fixture&) {}},
+      {"a run on another folder",
+       [](Fixture& f) {
+         FakeFileSystem other(QARN_T("/other"));
+         other.Add(QARN_T("x.txt"), File(QARN_T("x")));
+         FakeClock clock;
+         const DateSettings dates;
+         LineRecorder sink;
+         // Another folder with another identity.
+         const OrderRequest request{QARN_T("/other"), QARN_T("*.*"), SortType::Extension, 0};
+         OrderFolder(request, sink, {other, clock, dates, Wording::Console, &f.journals});
+         ASSERT_EQ(f.journals.files.size(), 1u);
+         f.journals.files.begin()->second.replace(
+             f.journals.files.begin()->second.find("identity 1 1"), 12, "identity 1 2");
+       }},
+      {"only a run taken back already",
+       [](Fixture& f) {
+         f.Run();
+         ASSERT_TRUE(f.Undo());
+       }},
+      {"a run that moved nothing",
+       [](Fixture& f) {
+         f.fs.FailMove(QARN_T("a.txt"), Status::AccessDenied, QARN_T("Permission denied"));
+         f.Run();
+       }},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+    c.prepare(f);
+    const auto before = Contents(f.fs);
+    const auto journals = f.journals.files;
+    EXPECT_FALSE(f.Undo()) << c.what;
+    EXPECT_EQ(Contents(f.fs), before) << c.what;
+    EXPECT_EQ(f.journals.files, journals) << c.what;
+    EXPECT_TRUE(f.lines.lines.empty()) << c.what;
+  }
+}
+
+TEST(UndoLastRun, ARunThatCannotBeMarkedTakenBackIsAnError) {
+  Fixture f;
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  f.Run();
+  f.journals.failRename = OpResult{Status::AccessDenied, QARN_T("Permission denied")};
+  try {
+    f.Undo();
+    ADD_FAILURE() << "the run would be taken back again";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.message(), QARN_T("Can't mark the run as taken back in /state/quarrin"));
+    EXPECT_EQ(error.detail(), QARN_T("Permission denied"));
+  }
+  // The file is back all the same; a second undo finds nothing left to move.
+  EXPECT_EQ(f.fs.At(QARN_T("a.txt"))->content, QARN_T("a"));
+  f.journals.failRename.reset();
+  const std::optional<RunSummary> again = f.Undo();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->tried, 0);
+}
+
+}  // namespace
+}  // namespace qarn
