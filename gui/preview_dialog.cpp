@@ -32,8 +32,13 @@ int PreviewModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant PreviewModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  if (!index.isValid()) return {};
   const window::PreviewRow& row = preview_.rows[static_cast<std::size_t>(index.row())];
+  // A long reason is cut at the column's edge; its tip shows it whole.
+  if (role == Qt::ToolTipRole && index.column() == 2) {
+    return Shown(window::PreviewOutcomeText(row));
+  }
+  if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
     case 0:
       return Shown(row.name);
