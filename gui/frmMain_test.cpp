@@ -99,6 +99,16 @@ class TForm1Test : public QObject {
  private slots:
   void initTestCase() { PrepareApplication(*qApp); }
 
+  // Each test starts without journals: a run's journal names its folder by
+  // identity, and a temporary folder of a later test may get the number of
+  // one removed before it.
+  void init() {
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    QVERIFY2(!state.isEmpty(), "the tests' runs would write into the user's journals");
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(state.toStdString()) / "quarrin", ignored);
+  }
+
   void controlsCarryTheirNamesTextsAndHints_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
@@ -760,7 +770,7 @@ class TForm1Test : public QObject {
     QCOMPARE(settings.Read("Settings.ini"),
              "; written by hand\r\n[Other]\r\nfolder=/elsewhere\r\n\r\n"
              "[settings]\r\nMASK = *.jpg\r\nextra=kept\r\nsortingby=4\r\nfolder=" +
-                 folder.Bytes() + "\r\nuseage=1\r\nolderthan=30\r\n");
+                 folder.Bytes() + "\r\nuseage=1\r\nolderthan=30\r\njournal=1\r\n");
   }
 
   void aWriteThatFailsIsReportedAndTheLaterKeysAreNotWritten_data() {
