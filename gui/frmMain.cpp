@@ -80,6 +80,9 @@ void TForm1::ConnectHandlers() {
           &TForm1::Addtofoldercontextmenu1Click);
   connect(SaveSettings1, &QAction::triggered, this, &TForm1::SaveSettings1Click);
   connect(LoadSettings1, &QAction::triggered, this, &TForm1::LoadSettings1Click);
+  connect(Previeworder1, &QAction::triggered, this, &TForm1::Previeworder1Click);
+  connect(Undolastorder1, &QAction::triggered, this, &TForm1::Undolastorder1Click);
+  connect(Keepajournal1, &QAction::triggered, this, &TForm1::Keepajournal1Click);
 
   // Renames and drops in either view change what both show.
   auto viewsChanged = [this](const QList<QByteArray>& folders) {
@@ -118,6 +121,9 @@ void TForm1::ExecuteFromContextMenu() { core_.ExecuteFromContextMenu(); }
 void TForm1::Addtofoldercontextmenu1Click() { core_.Addtofoldercontextmenu1Click(); }
 void TForm1::SaveSettings1Click() { core_.SaveSettings1Click(); }
 void TForm1::LoadSettings1Click() { core_.LoadSettings1Click(); }
+void TForm1::Previeworder1Click() { core_.Previeworder1Click(); }
+void TForm1::Undolastorder1Click() { core_.Undolastorder1Click(); }
+void TForm1::Keepajournal1Click() { core_.Keepajournal1Click(); }
 
 void TForm1::tv1FolderSelected(const QByteArray& path) {
   // The list shows the tree's folder; the core names it in the status bar.

@@ -62,6 +62,9 @@ class TForm1 : public QMainWindow, private window::WindowView {
   QAction* N1;                       // separator above "Exit"
   QAction* Executeorder1;            // File, "Execute order": what the Order button does
   QAction* N2;                       // separator below "Execute order"
+  QAction* Previeworder1;            // File, "Preview order..."
+  QAction* Undolastorder1;           // File, "Undo last order"
+  QAction* Keepajournal1;            // File, "Keep a journal for undo", checkable
   FileDialog* dlgSave1;              // where settings are saved
   FileDialog* dlgOpen1;              // where settings are loaded from
 
@@ -85,6 +88,9 @@ class TForm1 : public QMainWindow, private window::WindowView {
   void Addtofoldercontextmenu1Click();
   void SaveSettings1Click();
   void LoadSettings1Click();
+  void Previeworder1Click();
+  void Undolastorder1Click();
+  void Keepajournal1Click();
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -108,6 +114,7 @@ class TForm1 : public QMainWindow, private window::WindowView {
   void SetChecked(bool checked) override;
   int SortItem() const override;
   void SelectSortItem(int item) override;
+  void SetMenuChecked(window::Control control, bool checked) override;
   std::optional<Text> SelectedFolder() const override;
   bool SelectFolder(const Text& path) override;
   void SetListFilter(const Text& mask) override;
@@ -115,6 +122,7 @@ class TForm1 : public QMainWindow, private window::WindowView {
   window::Answer ShowMessage(window::BoxKind kind, const Text& text, const Text& details) override;
   void ShowStandardError(const Text& text, const Text& details) override;
   std::optional<Text> AskFileName(window::FileDialogKind kind) override;
+  void ShowPreview(const window::PreviewRows& preview) override;
   void SetStatus(const Text& text) override;
   void ShowProgress(std::size_t handled, std::size_t total) override;
   void HideProgress() override;

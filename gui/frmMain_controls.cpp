@@ -138,6 +138,14 @@ void TForm1::CreateMenu() {
   File1 = Named(mm1->addMenu(QStringLiteral("File")), "File1");
   Executeorder1 = Named(File1->addAction(QStringLiteral("Execute order")), "Executeorder1");
   Executeorder1->setEnabled(false);
+  Previeworder1 = Named(File1->addAction(QStringLiteral("Preview order...")), "Previeworder1");
+  Undolastorder1 = Named(File1->addAction(QStringLiteral("Undo last order")), "Undolastorder1");
+  Undolastorder1->setEnabled(false);
+  Keepajournal1 =
+      Named(File1->addAction(QStringLiteral("Keep a journal for undo")), "Keepajournal1");
+  // The core sets the tick; the action's own toggling is undone by it.
+  Keepajournal1->setCheckable(true);
+  Keepajournal1->setChecked(true);
   N2 = Named(File1->addSeparator(), "N2");
   SaveSettings1 = Named(File1->addAction(QStringLiteral("Save Settings...")), "SaveSettings1");
   LoadSettings1 = Named(File1->addAction(QStringLiteral("Load Settings...")), "LoadSettings1");

@@ -3,6 +3,7 @@
 #include "frmMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "file_dialog.h"
 #include "folder_list.h"
 #include "folder_tree.h"
+#include "preview_dialog.h"
 #include "status_line.h"
 #include "test_support.h"
 #include "visual_style.h"
@@ -96,6 +99,16 @@ class TForm1Test : public QObject {
  private slots:
   void initTestCase() { PrepareApplication(*qApp); }
 
+  // Each test starts without journals: a run's journal names its folder by
+  // identity, and a temporary folder of a later test may get the number of
+  // one removed before it.
+  void init() {
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    QVERIFY2(!state.isEmpty(), "the tests' runs would write into the user's journals");
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(state.toStdString()) / "quarrin", ignored);
+  }
+
   void controlsCarryTheirNamesTextsAndHints_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
@@ -162,6 +175,9 @@ class TForm1Test : public QObject {
         {"N1", form->N1},
         {"Executeorder1", form->Executeorder1},
         {"N2", form->N2},
+        {"Previeworder1", form->Previeworder1},
+        {"Undolastorder1", form->Undolastorder1},
+        {"Keepajournal1", form->Keepajournal1},
         {"dlgSave1", form->dlgSave1},
         {"dlgOpen1", form->dlgOpen1}};
     for (const auto& [name, member] : members) {
@@ -175,6 +191,12 @@ class TForm1Test : public QObject {
     QTest::addColumn<bool>("enabled");
     QTest::newRow("Executeorder1") << "Executeorder1"
                                    << "Execute order" << false;
+    QTest::newRow("Previeworder1") << "Previeworder1"
+                                   << "Preview order..." << true;
+    QTest::newRow("Undolastorder1") << "Undolastorder1"
+                                    << "Undo last order" << false;
+    QTest::newRow("Keepajournal1") << "Keepajournal1"
+                                   << "Keep a journal for undo" << true;
     QTest::newRow("SaveSettings1") << "SaveSettings1"
                                    << "Save Settings..." << true;
     QTest::newRow("LoadSettings1") << "LoadSettings1"
@@ -202,8 +224,9 @@ class TForm1Test : public QObject {
     auto form = MakeForm();
     QStringList file;
     for (QAction* action : form->File1->actions()) file.append(action->objectName());
-    QCOMPARE(file,
-             (QStringList{"Executeorder1", "N2", "SaveSettings1", "LoadSettings1", "N1", "Exit1"}));
+    QCOMPARE(file, (QStringList{"Executeorder1", "Previeworder1", "Undolastorder1", "Keepajournal1",
+                                "N2", "SaveSettings1", "LoadSettings1", "N1", "Exit1"}));
+    QVERIFY(form->Keepajournal1->isCheckable() && form->Keepajournal1->isChecked());
     QVERIFY(form->N1->isSeparator() && form->N2->isSeparator());
     QStringList bar;
     for (QAction* action : form->mm1->actions()) bar.append(action->text());
@@ -579,13 +602,15 @@ class TForm1Test : public QObject {
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<QString>("age");      // put into the age box last, ticked or not
     QTest::addColumn<QByteArray>("keys");  // the lines after "folder="
-    QTest::newRow("age ticked") << "*.jpg" << 4 << true << "30"
-                                << QByteArray("mask=*.jpg\nsortingby=4\nuseage=1\nolderthan=30\n");
+    QTest::newRow("age ticked")
+        << "*.jpg" << 4 << true << "30"
+        << QByteArray("mask=*.jpg\nsortingby=4\nuseage=1\nolderthan=30\njournal=1\n");
     QTest::newRow("age unticked, whatever the age box holds")
         << "*.*" << 0 << false << "30"
-        << QByteArray("mask=*.*\nsortingby=0\nuseage=0\nolderthan=0\n");
+        << QByteArray("mask=*.*\nsortingby=0\nuseage=0\nolderthan=0\njournal=1\n");
     QTest::newRow("empty mask, last item")
-        << "" << 7 << true << "0" << QByteArray("mask=\nsortingby=7\nuseage=1\nolderthan=0\n");
+        << "" << 7 << true << "0"
+        << QByteArray("mask=\nsortingby=7\nuseage=1\nolderthan=0\njournal=1\n");
   }
   void savingWritesTheFiveKeysInOrder() {
     QFETCH(QString, mask);
@@ -607,6 +632,93 @@ class TForm1Test : public QObject {
     QCOMPARE(boxes.Texts(), QStringList());
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(settings.Read("Settings.ini"), "[Settings]\nfolder=" + folder.Bytes() + "\n" + keys);
+  }
+
+  void thePreviewDialogListsEachFileWithItsCountsAndMovesNothing() {
+    Folder folder;
+    folder.Write("a.txt");
+    folder.Write("b.pdf");
+    folder.Write("notes.");
+    auto form = FormOn(folder, 1);
+    QVERIFY(form);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+    BoxRecorder boxes;
+    QStringList seen;
+    QString counts;
+    QString title;
+    int rows = -1;
+    // The preview lets the window repaint while it lasts: the dialog is
+    // looked for until it is open.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<PreviewDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      poll.stop();
+      title = dialog->windowTitle();
+      counts = dialog->counts->text();
+      const QAbstractItemModel& model = *dialog->rows->model();
+      rows = model.rowCount();
+      for (int column = 0; column < model.columnCount(); ++column) {
+        seen.append(model.headerData(column, Qt::Horizontal).toString());
+      }
+      for (int row = 0; row < rows; ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column) {
+          cells.append(model.index(row, column).data().toString());
+        }
+        seen.append(cells.join('|'));
+      }
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    poll.start();
+    form->Previeworder1->trigger();
+
+    QCOMPARE(boxes.Texts(), QStringList());  // no question before a preview
+    QCOMPARE(title, "Preview of the order of " + folder.Path());
+    QCOMPARE(counts, QStringLiteral("2 files would move, 0 would not move, 1 is already in place"));
+    QCOMPARE(rows, 3);
+    seen.sort();
+    QCOMPARE(seen, (QStringList{"Name", "Outcome", "Subfolder", "a.txt|txt|would move",
+                                "b.pdf|pdf|would move", "notes.||already in place"}));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(folder.Read("a.txt"), QByteArray("a.txt"));
+    QVERIFY(!folder.Exists("txt") && !folder.Exists("pdf"));
+  }
+
+  void undoLastOrderTakesTheRunBackAfterItsQuestion() {
+    Folder folder;
+    folder.Write("a.txt");
+    folder.Write("README");
+    auto form = FormOn(folder, 1);
+    QVERIFY(form);
+    QVERIFY(!form->Undolastorder1->isEnabled());
+
+    BoxRecorder boxes;
+    boxes.answers = {QMessageBox::Yes};
+    form->Executeorder1->trigger();
+    QCOMPARE(folder.Read("txt/a.txt"), QByteArray("a.txt"));
+    QVERIFY(form->Undolastorder1->isEnabled());
+
+    boxes.shown.clear();
+    boxes.answers = {QMessageBox::No};
+    form->Undolastorder1->trigger();
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Confirm"));
+    QVERIFY(
+        boxes.shown[0].text.startsWith("Take back the order of " + folder.Path() + " made on "));
+    QCOMPARE(folder.Read("txt/a.txt"), QByteArray("a.txt"));
+
+    boxes.answers = {QMessageBox::Yes};
+    form->Undolastorder1->trigger();
+    QCOMPARE(folder.Read("a.txt"), QByteArray("a.txt"));
+    QCOMPARE(folder.Read("README"), QByteArray("README"));
+    QVERIFY(!folder.Exists("txt") && !folder.Exists("noExt"));
+    QCOMPARE(form->stat1->Text(), QStringLiteral("Finished !"));
+    QVERIFY(!form->Undolastorder1->isEnabled());
+    QTRY_COMPARE(ListNames(*form->lv1), (QStringList{"a.txt", "README"}));
   }
 
   void saveIsRefusedWithoutASortTypeOrAFolder_data() {
@@ -658,7 +770,7 @@ class TForm1Test : public QObject {
     QCOMPARE(settings.Read("Settings.ini"),
              "; written by hand\r\n[Other]\r\nfolder=/elsewhere\r\n\r\n"
              "[settings]\r\nMASK = *.jpg\r\nextra=kept\r\nsortingby=4\r\nfolder=" +
-                 folder.Bytes() + "\r\nuseage=1\r\nolderthan=30\r\n");
+                 folder.Bytes() + "\r\nuseage=1\r\nolderthan=30\r\njournal=1\r\n");
   }
 
   void aWriteThatFailsIsReportedAndTheLaterKeysAreNotWritten_data() {

@@ -15,6 +15,7 @@
 #include "folder_tree.h"
 #include "frmMain.h"
 #include "message_box.h"
+#include "preview_dialog.h"
 #include "status_line.h"
 
 namespace qarn::gui {
@@ -60,7 +61,18 @@ QWidget* TForm1::Widget(Control control) const {
 }
 
 QAction* TForm1::Action(Control control) const {
-  return control == Control::Executeorder1 ? Executeorder1 : Addtofoldercontextmenu1;
+  switch (control) {
+    case Control::Executeorder1:
+      return Executeorder1;
+    case Control::Previeworder1:
+      return Previeworder1;
+    case Control::Undolastorder1:
+      return Undolastorder1;
+    case Control::Keepajournal1:
+      return Keepajournal1;
+    default:
+      return Addtofoldercontextmenu1;
+  }
 }
 
 Text TForm1::ControlText(Control control) const {
@@ -145,6 +157,11 @@ void TForm1::SelectSortItem(int item) {
   cbb1->lineEdit()->setCursorPosition(0);
 }
 
+void TForm1::SetMenuChecked(Control control, bool checked) {
+  const QSignalBlocker quiet(Action(control));
+  Action(control)->setChecked(checked);
+}
+
 std::optional<Text> TForm1::SelectedFolder() const {
   const std::optional<QByteArray> folder = tv1->SelectedFolder();
   if (!folder) return std::nullopt;
@@ -186,6 +203,11 @@ std::optional<Text> TForm1::AskFileName(window::FileDialogKind kind) {
   const std::optional<QString> chosen = dialog->Execute(this);
   if (!chosen) return std::nullopt;
   return Typed(*chosen);
+}
+
+void TForm1::ShowPreview(const window::PreviewRows& preview) {
+  PreviewDialog dialog(preview, this);
+  dialog.exec();
 }
 
 void TForm1::SetStatus(const Text& text) { stat1->SetText(Shown(text)); }

@@ -336,7 +336,7 @@ TEST(QarnGWindow, SavesAndLoadsTheSettings) {
   EXPECT_EQ(answers.TakeShown(), (std::vector<Shown>{{L"Save Settings", L"Settings.ini", file}}));
   EXPECT_EQ(answers.files().Read(L"mine.ini"),
             "[Settings]\r\nfolder=" + ToUtf8(dir.path()) +
-                "\r\nmask=*.jpg\r\nsortingby=4\r\nuseage=1\r\nolderthan=30\r\n");
+                "\r\nmask=*.jpg\r\nsortingby=4\r\nuseage=1\r\nolderthan=30\r\njournal=1\r\n");
 
   // Everything put back as it was at the start, then loaded again.
   window->Type(IDC_EDT1, L"*.*");
@@ -358,6 +358,89 @@ TEST(QarnGWindow, SavesAndLoadsTheSettings) {
   answers.Give({L""});
   window->Menu(IDM_SAVESETTINGS1);
   EXPECT_EQ(answers.TakeShown(), (std::vector<Shown>{{L"Save Settings", file, L""}}));
+}
+
+/// The names of the files in %LOCALAPPDATA%\Quarrin that end in `suffix`.
+std::set<std::wstring> JournalFiles(const std::wstring& suffix) {
+  wchar_t base[MAX_PATH] = L"";
+  GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH);
+  std::set<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search =
+      FindFirstFileW((std::wstring(base) + L"\\Quarrin\\*" + suffix).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.insert(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+/// The window the program opens beside its own: the preview.
+HWND AwaitPreview() {
+  for (int tries = 0; tries < 200; ++tries) {
+    if (const HWND preview = FindWindowW(QARNG_PREVIEW_CLASS, nullptr);
+        preview != nullptr && IsWindowVisible(preview)) {
+      return preview;
+    }
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+TEST(QarnGWindow, PreviewsARunThenTakesItBackFromItsJournal) {
+  const Answers answers;
+  TempFolder dir;
+  dir.Write(L"a.txt");
+  dir.Write(L"c.pdf");
+  // By first character, ".profile" is where it belongs (Windows drops the
+  // dot that ends "notes.", the name that shows it by extension).
+  dir.Write(L".profile");
+  const auto window = StartQarnG(Quoted(dir.path()));
+  ASSERT_NE(window, nullptr);
+  window->ChooseSortType(2);
+  const std::set<std::wstring> before = {L"a.txt", L"c.pdf", L".profile"};
+
+  // The preview opens its own window, modal: the menu command is posted, as
+  // a click would leave it, so that this process is not held while it is open.
+  PostMessageW(window->form(), WM_COMMAND, MAKEWPARAM(IDM_PREVIEWORDER1, 0), 0);
+  const HWND preview = AwaitPreview();
+  ASSERT_NE(preview, nullptr);
+  const HWND list = GetDlgItem(preview, IDC_PREVIEW_LIST);
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+  wchar_t counts[256] = L"";
+  GetDlgItemTextW(preview, IDC_PREVIEW_COUNTS, counts, 256);
+  EXPECT_EQ(std::wstring(counts), L"2 files would move, 0 would not move, 1 is already in place");
+  EXPECT_FALSE(IsWindowEnabled(window->form()));
+  PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+  for (int tries = 0; tries < 100 && IsWindow(preview); ++tries) Sleep(50);
+  EXPECT_FALSE(IsWindow(preview));
+  EXPECT_TRUE(IsWindowEnabled(window->form()));
+  EXPECT_EQ(dir.Tree(), before);
+  EXPECT_EQ(answers.TakeShown(), std::vector<Shown>{});  // a preview asks nothing
+
+  const std::set<std::wstring> journals = JournalFiles(L".journal");
+  answers.Give({L"Yes"});
+  window->Menu(IDM_EXECUTEORDER1);
+  EXPECT_EQ(dir.Tree(),
+            (std::set<std::wstring>{L"a\\", L"a\\a.txt", L"c\\", L"c\\c.pdf", L".profile"}));
+  std::set<std::wstring> written;
+  for (const std::wstring& name : JournalFiles(L".journal")) {
+    if (journals.count(name) == 0) written.insert(name);
+  }
+  ASSERT_EQ(written.size(), 1u);
+  const std::wstring run = written.begin()->substr(0, written.begin()->size() - 8);
+  answers.TakeShown();
+
+  answers.Give({L"Yes"});
+  window->Menu(IDM_UNDOLASTORDER1);
+  const std::vector<Shown> shown = answers.TakeShown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, L"Confirm");
+  EXPECT_EQ(shown[0].text.rfind(L"Take back the order of " + dir.path() + L" made on ", 0), 0u);
+  EXPECT_EQ(dir.Tree(), before);
+  EXPECT_EQ(JournalFiles(L".undone").count(run + L".undone"), 1u);
+  EXPECT_EQ(window->Status(), L"Finished !");
 }
 
 TEST(QarnGWindow, RenamesAFileOfTheListInPlaceWithoutReplacing) {

@@ -40,6 +40,7 @@ WindowCore::WindowCore(WindowView& view, CoreServices services)
   if (!services_.contextMenu) services_.contextMenu = gui::SystemContextMenuStore();
   if (services_.programPath.empty()) services_.programPath = gui::CurrentProgramPath();
   if (services_.currentFolder.empty()) services_.currentFolder = ProcessCurrentFolder();
+  if (services_.journals == nullptr) services_.journals = &SystemJournalStore();
   dateSettings_ = services_.loadDateSettings();
 }
 
@@ -66,6 +67,8 @@ void WindowCore::FormCreate() {
     KeepTypedLength(Control::edt1);
     KeepTypedLength(Control::edt2);
     view_.SetEnabled(Control::btn1, false);
+    view_.SetEnabled(Control::Undolastorder1, false);
+    view_.SetMenuChecked(Control::Keepajournal1, keepJournal_);
     // A failure of the store skips the remaining steps; the window is shown
     // all the same.
     if (!ShowMenuStatus()) return;
@@ -75,7 +78,10 @@ void WindowCore::FormCreate() {
 }
 
 void WindowCore::tv1FolderSelected(const Text& path) {
-  Guarded([this, &path] { view_.SetStatus(QARN_T("Selected Folder: ") + path); });
+  Guarded([this, &path] {
+    view_.SetStatus(QARN_T("Selected Folder: ") + path);
+    ShowUndoStatus();
+  });
 }
 
 void WindowCore::lv1FolderOpened(const Text& path) {

@@ -6,11 +6,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "context_menu.h"
 #include "date_settings.h"
 #include "file_system.h"
+#include "journal.h"
 #include "order.h"
 #include "text.h"
 #include "window_view.h"
@@ -34,6 +36,9 @@ struct CoreServices {
   /// The folder a relative argument is taken from; the process's current
   /// folder when empty.
   Text currentFolder = {};
+  /// Where runs write their journals and undo reads them; the user's own
+  /// (SystemJournalStore) when none is given.
+  JournalStore* journals = nullptr;
   /// The least time between two repaints of the window during a run.
   int repaintIntervalMs = 50;
   /// The About box's line naming the edition ("Linux edition, made with Qt
@@ -68,6 +73,12 @@ class WindowCore {
   void Addtofoldercontextmenu1Click();
   void SaveSettings1Click();
   void LoadSettings1Click();
+  /// What a run would do with the present inputs, moving nothing.
+  void Previeworder1Click();
+  /// Takes back the newest run on the selected folder.
+  void Undolastorder1Click();
+  /// Turns the journal of the next runs on or off.
+  void Keepajournal1Click();
   /// The system announced a change of the regional settings.
   void RegionalSettingsChanged();
 
@@ -99,6 +110,18 @@ class WindowCore {
   // The run (window_run.cpp), the settings files (window_settings.cpp), the
   // context-menu entry and the start folder.
   void ExecuteOrder();
+  /// The selected folder after its checks; nothing (the user warned where
+  /// needed) when there is none to order.
+  std::optional<Text> FolderToOrder();
+  /// The run's request from the controls, after the checks of the sort
+  /// type and the age; nothing when the user was warned.
+  std::optional<OrderRequest> CheckedRequest();
+  RunEnvironment Environment(bool preview);
+  // The preview and the undo (window_undo.cpp).
+  void PreviewOrder();
+  void UndoLastOrder();
+  /// Enables Undo last order when the selected folder has a run to take back.
+  void ShowUndoStatus();
   std::int32_t OlderThan() const;
   void SaveSettings();
   void LoadSettings();
@@ -110,6 +133,7 @@ class WindowCore {
   DateSettings dateSettings_;
   OrderRequest request_;  // kept from one run to the next, as GetSortingParams left it
   bool running_ = false;
+  bool keepJournal_ = true;
 };
 
 }  // namespace qarn::window

@@ -1,92 +1,15 @@
 // The run flow: the checks, the question, the capture of the inputs, the run
 // with its status lines and progress, the refresh of both views, and the
 // report of what failed.
-#include <chrono>
 #include <optional>
 
 #include "integer_value.h"
-#include "progress_lines.h"
 #include "run_error.h"
+#include "status_sink.h"
 #include "window_core.h"
 #include "window_texts.h"
 
 namespace qarn::window {
-
-namespace {
-
-// Every event of the run becomes the status bar's text, and the lines of the
-// files that did not move are kept for the warning after the run. The run
-// holds the window's only thread, so the window is let repaint now and then.
-class StatusSink final : public ProgressSink {
- public:
-  StatusSink(WindowView& view, int repaintIntervalMs)
-      : view_(view),
-        repaintInterval_(repaintIntervalMs),
-        lastPainted_(std::chrono::steady_clock::now()) {}
-
-  void Started(const RunStart& start) override { Show(StartLine(start)); }
-
-  void Tried(const FileOutcome& file) override {
-    WriteFileLine(file, line_);
-    if (file.outcome.failed()) {
-      if (!notMoved_.empty()) notMoved_ += QARN_T("\n");
-      notMoved_ += line_;
-    }
-    Show(line_);
-  }
-
-  void Finished() override { Show(FinishLine()); }
-
-  void Progress(std::size_t handled, std::size_t total) override {
-    view_.ShowProgress(handled, total);
-    KeepPainted();
-  }
-
-  /// The lines of the files that did not move, one a line.
-  const Text& NotMovedLines() const { return notMoved_; }
-
- private:
-  void Show(const Text& line) {
-    view_.SetStatus(line);
-    KeepPainted();
-  }
-
-  void KeepPainted() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastPainted_ < repaintInterval_) return;
-    view_.KeepPainted();
-    lastPainted_ = now;
-  }
-
-  WindowView& view_;
-  std::chrono::milliseconds repaintInterval_;
-  std::chrono::steady_clock::time_point lastPainted_;
-  Text line_;
-  Text notMoved_;
-};
-
-}  // namespace
-
-// The window while a run lasts: no input, the busy cursor, the progress
-// indicator; all undone however the run ends.
-class WindowCore::Busy {
- public:
-  explicit Busy(WindowCore& core) : core_(core) {
-    core_.running_ = true;
-    core_.view_.SetBusy(true);
-    core_.view_.ShowProgress(0, 0);
-  }
-  ~Busy() {
-    core_.view_.HideProgress();
-    core_.view_.SetBusy(false);
-    core_.running_ = false;
-  }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  WindowCore& core_;
-};
 
 void WindowCore::btn1Click() {
   Guarded([this] { ExecuteOrder(); });
@@ -111,43 +34,63 @@ std::int32_t WindowCore::OlderThan() const {
   return *days;
 }
 
-void WindowCore::ExecuteOrder() {
-  // One run at a time, should a view let a click through while one lasts.
-  if (running_) return;
+std::optional<Text> WindowCore::FolderToOrder() {
   const std::optional<Text> folder = view_.SelectedFolder();
   if (!folder) {
     Warn(QARN_T("Please select a folder to order"));
-    return;
+    return std::nullopt;
   }
   // A folder without a path has nothing to order; the question would name none.
-  if (folder->empty()) return;
+  if (folder->empty()) return std::nullopt;
+  return folder;
+}
+
+std::optional<OrderRequest> WindowCore::CheckedRequest() {
+  OrderRequest request = GetSortingParams();
+  if (request.SortType == SortType::None) {
+    Warn(QARN_T("Select a sorting type first !"));
+    return std::nullopt;
+  }
+  request.OlderThan = OlderThan();
+  return request;
+}
+
+RunEnvironment WindowCore::Environment(bool preview) {
+  RunEnvironment env{services_.fileSystem, services_.clock, dateSettings_, Wording::Window};
+  env.preview = preview;
+  if (keepJournal_ && !preview) env.journal = services_.journals;
+  return env;
+}
+
+void WindowCore::ExecuteOrder() {
+  // One run at a time, should a view let a click through while one lasts.
+  if (running_) return;
+  const std::optional<Text> folder = FolderToOrder();
+  if (!folder) return;
 
   const Text question =
       OrderQuestion(view_.ControlText(Control::edt1), view_.ControlText(Control::edt2),
                     view_.ControlText(Control::cbb1), *folder);
   if (view_.ShowMessage(BoxKind::Confirmation, question, {}) != Answer::Yes) return;
 
-  OrderRequest request = GetSortingParams();
-  if (request.SortType == SortType::None) {
-    Warn(QARN_T("Select a sorting type first !"));
-    return;
-  }
-  request.OlderThan = OlderThan();
+  const std::optional<OrderRequest> request = CheckedRequest();
+  if (!request) return;
 
   StatusSink sink(view_, services_.repaintIntervalMs);
   RunSummary summary;
   try {
     const Busy busy(*this);
-    const RunEnvironment env{services_.fileSystem, services_.clock, dateSettings_, Wording::Window};
-    summary = RoutineFor(request.SortType)(request, sink, env);
+    summary = RoutineFor(request->SortType)(*request, sink, Environment(false));
   } catch (const RunError& error) {
-    // Files moved before the failure stay moved; the views show the folder
-    // as it was until the next selection or run.
+    // Files moved before the failure stay moved, and in the journal; the
+    // views show the folder as it was until the next selection or run.
+    ShowUndoStatus();
     ShowStandardError(error.message(), error.detail());
     return;
   }
 
   view_.RefreshViews();
+  ShowUndoStatus();
   if (summary.notMoved > 0) {
     view_.ShowMessage(BoxKind::Warning, NotMovedText(summary.notMoved), sink.NotMovedLines());
   }

@@ -1,5 +1,6 @@
-// "Save Settings..." and "Load Settings...": the four inputs of a run in the
-// section "Settings" of an INI file the user chooses.
+// "Save Settings..." and "Load Settings...": the four inputs of a run, and
+// whether runs keep a journal, in the section "Settings" of an INI file the
+// user chooses.
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,6 +46,7 @@ void WindowCore::SaveSettings() {
       {QARN_T("sortingby"), AsciiText(std::to_string(SelectedSortItem()))},
       {QARN_T("useage"), age ? QARN_T("1") : QARN_T("0")},
       {QARN_T("olderthan"), age ? view_.ControlText(Control::edt2) : Text(QARN_T("0"))},
+      {QARN_T("journal"), keepJournal_ ? QARN_T("1") : QARN_T("0")},
   };
   // One write per key; the keys written before a failing one stay written.
   for (const auto& [key, value] : values) {
@@ -62,6 +64,11 @@ void WindowCore::LoadSettings() {
   const auto read = [&file](const TChar* key, const TChar* missing) {
     return gui::ReadIniString(*file, kSection, key, missing);
   };
+
+  // Files saved before the journal existed have no key for it: those runs
+  // keep one, as every run does by default.
+  keepJournal_ = read(QARN_T("journal"), QARN_T("1")) != QARN_T("0");
+  view_.SetMenuChecked(Control::Keepajournal1, keepJournal_);
 
   // An empty folder (no key, no file) keeps the tree's selection.
   const Text folder = read(QARN_T("folder"), QARN_T(""));

@@ -28,12 +28,13 @@ std::string FileOf(const std::vector<std::string>& lines) {
   return text;
 }
 
-TEST(WindowSettings, SavingWritesTheFiveKeysInOrder) {
+TEST(WindowSettings, SavingWritesTheKeysInOrder) {
   struct Case {
     Text mask;
     int item;
     bool ticked;
-    Text age;                       // put into the age box last, ticked or not
+    Text age;  // put into the age box last, ticked or not
+    bool journal;
     std::vector<std::string> keys;  // the lines after "folder="
   };
   const std::vector<Case> cases = {
@@ -41,13 +42,20 @@ TEST(WindowSettings, SavingWritesTheFiveKeysInOrder) {
        4,
        true,
        QARN_T("30"),
-       {"mask=*.jpg", "sortingby=4", "useage=1", "olderthan=30"}},
+       true,
+       {"mask=*.jpg", "sortingby=4", "useage=1", "olderthan=30", "journal=1"}},
       {QARN_T("*.*"),
        0,
        false,
        QARN_T("30"),
-       {"mask=*.*", "sortingby=0", "useage=0", "olderthan=0"}},
-      {QARN_T(""), 7, true, QARN_T("0"), {"mask=", "sortingby=7", "useage=1", "olderthan=0"}},
+       false,
+       {"mask=*.*", "sortingby=0", "useage=0", "olderthan=0", "journal=0"}},
+      {QARN_T(""),
+       7,
+       true,
+       QARN_T("0"),
+       true,
+       {"mask=", "sortingby=7", "useage=1", "olderthan=0", "journal=1"}},
   };
   for (const Case& c : cases) {
     ScratchFolder settings;
@@ -56,6 +64,7 @@ TEST(WindowSettings, SavingWritesTheFiveKeysInOrder) {
     w.view.Replace(Control::edt1, c.mask);
     w.view.Tick(c.ticked);
     w.view.SetTyped(Control::edt2, c.age);
+    if (!c.journal) w.core->Keepajournal1Click();
     w.view.files = {settings / "Settings.ini"};
     w.core->SaveSettings1Click();
 

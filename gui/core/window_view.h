@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "preview_rows.h"
 #include "text.h"
 
 namespace qarn::window {
@@ -24,6 +25,9 @@ enum class Control {
   chk1,                     // age checkbox (its tick through Checked)
   edt2,                     // age box
   Addtofoldercontextmenu1,  // Context, the entry's caption
+  Previeworder1,            // File, "Preview order..."
+  Undolastorder1,           // File, "Undo last order"
+  Keepajournal1,            // File, "Keep a journal for undo" (its tick through SetMenuChecked)
 };
 
 enum class BoxKind { Confirmation, Warning, Information, Error };
@@ -60,6 +64,8 @@ class WindowView {
   /// cbb1Change.
   virtual int SortItem() const = 0;
   virtual void SelectSortItem(int item) = 0;
+  /// The tick of a checkable menu entry (Keepajournal1); raises no handler.
+  virtual void SetMenuChecked(Control control, bool checked) = 0;
 
   // The folder views.
   /// The tree's selected folder as its path; an empty path for an item of the
@@ -81,6 +87,9 @@ class WindowView {
   virtual void ShowStandardError(const Text& text, const Text& details) = 0;
   /// Asks for a settings file; nothing when the dialog is cancelled.
   virtual std::optional<Text> AskFileName(FileDialogKind kind) = 0;
+  /// The preview dialog: the rows in a list (Name, Subfolder, Outcome), the
+  /// counts in a line, a Close button. Returns when the user closes it.
+  virtual void ShowPreview(const PreviewRows& preview) = 0;
 
   // Status and progress.
   virtual void SetStatus(const Text& text) = 0;

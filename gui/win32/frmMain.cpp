@@ -200,6 +200,16 @@ void TForm1::OnCommand(int id, int code) {
       if (IsEnabled(window::Control::Executeorder1))
         Dispatch([this] { core_->Executeorder1Click(); });
       break;
+    case IDM_PREVIEWORDER1:
+      Dispatch([this] { core_->Previeworder1Click(); });
+      break;
+    case IDM_UNDOLASTORDER1:
+      if (IsEnabled(window::Control::Undolastorder1))
+        Dispatch([this] { core_->Undolastorder1Click(); });
+      break;
+    case IDM_KEEPAJOURNAL1:
+      Dispatch([this] { core_->Keepajournal1Click(); });
+      break;
     case IDM_SAVESETTINGS1:
       Dispatch([this] { core_->SaveSettings1Click(); });
       break;

@@ -45,6 +45,7 @@ class TForm1 final : public window::WindowView {
   void SetChecked(bool checked) override;
   int SortItem() const override;
   void SelectSortItem(int item) override;
+  void SetMenuChecked(window::Control control, bool checked) override;
   std::optional<Text> SelectedFolder() const override;
   bool SelectFolder(const Text& path) override;
   void SetListFilter(const Text& mask) override;
@@ -52,6 +53,7 @@ class TForm1 final : public window::WindowView {
   window::Answer ShowMessage(window::BoxKind kind, const Text& text, const Text& details) override;
   void ShowStandardError(const Text& text, const Text& details) override;
   std::optional<Text> AskFileName(window::FileDialogKind kind) override;
+  void ShowPreview(const window::PreviewRows& preview) override;
   void SetStatus(const Text& text) override;
   void ShowProgress(std::size_t handled, std::size_t total) override;
   void HideProgress() override;

@@ -4,6 +4,7 @@
 
 #include "dialogs.h"
 #include "frmMain.h"
+#include "preview_window.h"
 #include "resource.h"
 #include "win32_ui.h"
 
@@ -13,11 +14,31 @@ namespace {
 using window::Control;
 
 int MenuIdOf(Control control) {
-  return control == Control::Executeorder1 ? IDM_EXECUTEORDER1 : IDM_ADDTOFOLDERCONTEXTMENU1;
+  switch (control) {
+    case Control::Executeorder1:
+      return IDM_EXECUTEORDER1;
+    case Control::Previeworder1:
+      return IDM_PREVIEWORDER1;
+    case Control::Undolastorder1:
+      return IDM_UNDOLASTORDER1;
+    case Control::Keepajournal1:
+      return IDM_KEEPAJOURNAL1;
+    default:
+      return IDM_ADDTOFOLDERCONTEXTMENU1;
+  }
 }
 
 bool IsMenuEntry(Control control) {
-  return control == Control::Executeorder1 || control == Control::Addtofoldercontextmenu1;
+  switch (control) {
+    case Control::Executeorder1:
+    case Control::Addtofoldercontextmenu1:
+    case Control::Previeworder1:
+    case Control::Undolastorder1:
+    case Control::Keepajournal1:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // A menu caption marks its access key with "&" and writes a "&" itself as "&&".
@@ -53,8 +74,7 @@ HWND TForm1::WindowOf(Control control) const {
       return chk1;
     case Control::edt2:
       return edt2;
-    case Control::Executeorder1:
-    case Control::Addtofoldercontextmenu1:
+    default:
       break;
   }
   return nullptr;
@@ -112,6 +132,15 @@ bool TForm1::Checked() const { return SendMessageW(chk1, BM_GETCHECK, 0, 0) == B
 
 void TForm1::SetChecked(bool checked) {
   SendMessageW(chk1, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TForm1::SetMenuChecked(Control control, bool checked) {
+  CheckMenuItem(mm1, static_cast<UINT>(MenuIdOf(control)),
+                MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void TForm1::ShowPreview(const window::PreviewRows& preview) {
+  ShowPreviewWindow(hwnd_, preview, font_.get(), dpi_);
 }
 
 int TForm1::SortItem() const { return cbb1.Selected(); }

@@ -27,6 +27,16 @@
 #define IDM_EXIT1 204
 #define IDM_ADDTOFOLDERCONTEXTMENU1 205
 #define IDM_ABOUT1 206
+#define IDM_PREVIEWORDER1 207
+#define IDM_UNDOLASTORDER1 208
+#define IDM_KEEPAJOURNAL1 209
+
+// The preview window's list and its line of counts; its Close button is
+// IDCANCEL, which Esc presses too.
+#define IDC_PREVIEW_COUNTS 301
+#define IDC_PREVIEW_LIST 302
 
 // The window class of TForm1, by which a test finds the window.
 #define QARNG_WINDOW_CLASS L"Quarrin.TForm1"
+// And the preview window's.
+#define QARNG_PREVIEW_CLASS L"Quarrin.Preview"

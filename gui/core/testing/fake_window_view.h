@@ -43,6 +43,9 @@ class FakeWindowView final : public WindowView {
     controls[Control::chk1] = {QARN_T("Apply to files older than (days):")};
     controls[Control::edt2] = {QARN_T("0"), false};
     controls[Control::Addtofoldercontextmenu1] = {QARN_T("Add to folder context menu")};
+    controls[Control::Previeworder1] = {QARN_T("Preview order...")};
+    controls[Control::Undolastorder1] = {QARN_T("Undo last order")};
+    controls[Control::Keepajournal1] = {QARN_T("Keep a journal for undo")};
   }
 
   /// The core whose handlers the user's actions raise.
@@ -111,6 +114,8 @@ class FakeWindowView final : public WindowView {
         item >= 0 ? SortItems().at(static_cast<std::size_t>(item)) : Text();
   }
 
+  void SetMenuChecked(Control control, bool ticked) override { menuChecks[control] = ticked; }
+
   std::optional<Text> SelectedFolder() const override { return selectedFolder; }
   bool SelectFolder(const Text& path) override {
     asked.push_back(path);
@@ -139,6 +144,8 @@ class FakeWindowView final : public WindowView {
     files.pop_front();
     return chosen;
   }
+
+  void ShowPreview(const PreviewRows& shown) override { previews.push_back(shown); }
 
   void SetStatus(const Text& text) override { statuses.push_back(text); }
   void ShowProgress(std::size_t handled, std::size_t total) override {
@@ -171,6 +178,8 @@ class FakeWindowView final : public WindowView {
   std::vector<Box> boxes;
   std::deque<Answer> answers;  // for confirmations; No once they run out
   std::vector<FileDialogKind> dialogs;
+  std::map<Control, bool> menuChecks;
+  std::vector<PreviewRows> previews;
   std::deque<std::optional<Text>> files;  // for dialogs; cancelled once they run out
   std::vector<Text> statuses;
   std::vector<std::pair<std::size_t, std::size_t>> progress;

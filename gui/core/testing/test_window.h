@@ -8,6 +8,7 @@
 #include "context_menu.h"
 #include "fake_file_system.h"
 #include "fake_window_view.h"
+#include "memory_journal_store.h"
 #include "window_core.h"
 
 namespace qarn::window::testing {
@@ -25,6 +26,7 @@ struct TestWindow {
   std::shared_ptr<gui::MemoryContextMenuStore> store =
       std::make_shared<gui::MemoryContextMenuStore>();
   FakeWindowView view;
+  MemoryJournalStore journals;
   std::vector<Text> arguments;
   Text program = QARN_T("qarng");
   int dateSettingsLoads = 0;
@@ -45,6 +47,7 @@ struct TestWindow {
     services.programPath = program;
     services.arguments = arguments;
     services.currentFolder = WorkFolder();
+    services.journals = &journals;
     // Every line repaints, so that a test sees the window in every state
     // a run passes through.
     services.repaintIntervalMs = 0;

@@ -1,0 +1,146 @@
+// The preview of a run, the undo of the last one, and whether runs keep a
+// journal to be taken back.
+#include <cstdio>
+#include <optional>
+
+#include "preview_rows.h"
+#include "run_error.h"
+#include "status_sink.h"
+#include "undo.h"
+#include "window_core.h"
+#include "window_texts.h"
+
+namespace qarn::window {
+
+namespace {
+
+// Keeps every foretold move as a row of the dialog, while the status bar
+// and the progress show the preview as they show a run.
+class PreviewSink final : public ProgressSink {
+ public:
+  PreviewSink(WindowView& view, int repaintIntervalMs, PreviewRows& rows)
+      : status_(view, repaintIntervalMs), rows_(rows) {}
+
+  void Started(const RunStart& start) override { status_.Started(start); }
+  void Finished() override { status_.Finished(); }
+  void Progress(std::size_t handled, std::size_t total) override {
+    status_.Progress(handled, total);
+  }
+
+  void Tried(const FileOutcome& file) override {
+    status_.Tried(file);
+    PreviewRow& row = rows_.rows.emplace_back();
+    row.name.assign(file.name);
+    row.subfolder.assign(file.key);
+    if (file.outcome.ok()) {
+      row.outcome = PreviewOutcome::WouldMove;
+      ++rows_.wouldMove;
+    } else if (!file.outcome.failed()) {
+      row.outcome = PreviewOutcome::InPlace;
+      ++rows_.inPlace;
+    } else {
+      row.outcome = PreviewOutcome::WouldNotMove;
+      row.reason = file.outcome.message;
+      ++rows_.wouldNotMove;
+    }
+  }
+
+ private:
+  StatusSink status_;
+  PreviewRows& rows_;
+};
+
+// "2024-06-15 14:00", the local time the run started.
+Text StartedText(Clock& clock, std::uint64_t microseconds) {
+  const auto seconds = static_cast<std::int64_t>(microseconds / 1000000);
+  const DateParts parts = DecodeDateTime(clock.ToLocal({seconds, 0}));
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", parts.year, parts.month, parts.day,
+                parts.hour, parts.minute);
+  return AsciiText(text);
+}
+
+}  // namespace
+
+void WindowCore::Previeworder1Click() {
+  Guarded([this] { PreviewOrder(); });
+}
+
+void WindowCore::Undolastorder1Click() {
+  Guarded([this] { UndoLastOrder(); });
+}
+
+void WindowCore::Keepajournal1Click() {
+  Guarded([this] {
+    keepJournal_ = !keepJournal_;
+    view_.SetMenuChecked(Control::Keepajournal1, keepJournal_);
+  });
+}
+
+void WindowCore::PreviewOrder() {
+  if (running_) return;
+  // The checks of a run, without its question: a preview changes nothing.
+  const std::optional<Text> folder = FolderToOrder();
+  if (!folder) return;
+  const std::optional<OrderRequest> request = CheckedRequest();
+  if (!request) return;
+
+  PreviewRows preview;
+  preview.folder = *folder;
+  PreviewSink sink(view_, services_.repaintIntervalMs, preview);
+  try {
+    const Busy busy(*this);
+    RoutineFor(request->SortType)(*request, sink, Environment(true));
+  } catch (const RunError& error) {
+    ShowStandardError(error.message(), error.detail());
+    return;
+  }
+  view_.ShowPreview(preview);
+}
+
+void WindowCore::UndoLastOrder() {
+  if (running_) return;
+  const std::optional<Text> folder = FolderToOrder();
+  if (!folder) return;
+  const std::optional<JournalRun> run = LatestRun(
+      *services_.journals, *folder, services_.fileSystem.IdentityOf(*folder), /*movesToo=*/false);
+  if (!run) {
+    // Another window, or qarn, may have taken it back since the menu was set.
+    view_.ShowMessage(BoxKind::Information, QARN_T("Nothing to undo in ") + *folder, {});
+    ShowUndoStatus();
+    return;
+  }
+  const Text question = QARN_T("Take back the order of ") + *folder + QARN_T(" made on ") +
+                        StartedText(services_.clock, run->startedMicroseconds) +
+                        QARN_T(", moving its files back out of their subfolders ?");
+  if (view_.ShowMessage(BoxKind::Confirmation, question, {}) != Answer::Yes) return;
+
+  StatusSink sink(view_, services_.repaintIntervalMs);
+  std::optional<RunSummary> summary;
+  try {
+    const Busy busy(*this);
+    view_.SetStatus(QARN_T("Taking back the last order of ") + *folder + QARN_T("..."));
+    summary = UndoLastRun(*folder, sink, services_.fileSystem, *services_.journals);
+  } catch (const RunError& error) {
+    ShowUndoStatus();
+    ShowStandardError(error.message(), error.detail());
+    return;
+  }
+
+  view_.RefreshViews();
+  ShowUndoStatus();
+  if (summary && summary->notMoved > 0) {
+    view_.ShowMessage(BoxKind::Warning, NotMovedText(summary->notMoved), sink.NotMovedLines());
+  }
+}
+
+void WindowCore::ShowUndoStatus() {
+  const std::optional<Text> folder = view_.SelectedFolder();
+  const bool undoable =
+      folder && !folder->empty() &&
+      LatestRun(*services_.journals, *folder, services_.fileSystem.IdentityOf(*folder),
+                /*movesToo=*/false);
+  view_.SetEnabled(Control::Undolastorder1, undoable);
+}
+
+}  // namespace qarn::window
