@@ -3,12 +3,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QGridLayout>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSpacerItem>
 #include <algorithm>
 
 #include "window_texts.h"
@@ -26,12 +25,13 @@ MessageBoxes::Handler& CurrentHandler() {
 // screen (500 pixels at most), which breaks the run's question in the middle
 // of its folder; and the caption is the window manager's, in its own font,
 // with its buttons beside it, which Qt does not leave room for ("Qu…in").
-// Spacers hold the text's column as wide as its longest line and the box as
-// wide as its caption, within most of the screen.
+// The label is held as wide as its longest line and the buttons' row as wide
+// as the caption, within most of the screen. Minimum widths of the box's own
+// widgets, as the box lays itself out anew on a change of style.
 void FitWidth(QMessageBox& box, const QString& shownText) {
-  auto* grid = qobject_cast<QGridLayout*>(box.layout());
   auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-  if (grid == nullptr || label == nullptr) return;
+  auto* buttons = box.findChild<QDialogButtonBox*>();
+  if (label == nullptr || buttons == nullptr) return;
   const QFontMetrics metrics(label->font());
   int screenWidth = 1024;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -41,23 +41,14 @@ void FitWidth(QMessageBox& box, const QString& shownText) {
   for (const QString& line : shownText.split(QLatin1Char('\n'))) {
     longestLine = std::max(longestLine, metrics.horizontalAdvance(line));
   }
-  int row = 0;
-  int column = 0;
-  int rowSpan = 0;
-  int columnSpan = 0;
-  grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
   // With some slack: the label's own wrapping counts a little more than the
   // line's advance.
-  const int textWidth =
-      std::min(longestLine + 2 * label->margin() + metrics.height(), screenWidth * 3 / 4);
-  grid->addItem(new QSpacerItem(textWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                grid->rowCount(), column, 1, columnSpan);
+  label->setMinimumWidth(
+      std::min(longestLine + 2 * label->margin() + metrics.height(), screenWidth * 3 / 4));
   // Room for the caption's icon and buttons and the frame, as window
   // managers draw them.
-  const int captionWidth = std::min(
-      metrics.horizontalAdvance(box.windowTitle()) + 12 * metrics.height(), screenWidth * 4 / 5);
-  grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                grid->rowCount(), 0, 1, grid->columnCount());
+  buttons->setMinimumWidth(std::min(
+      metrics.horizontalAdvance(box.windowTitle()) + 12 * metrics.height(), screenWidth * 4 / 5));
 }
 
 void CentreOnScreen(QMessageBox& box) {

@@ -164,6 +164,10 @@ class MessageBoxTest : public QObject {
     QFETCH(QString, text);
     const std::unique_ptr<QMessageBox> box =
         MessageBoxes::MakeBox({title, text, {}, QMessageBox::Question, QMessageBox::Ok});
+    // A box lays itself out anew on a change of style, as the style sheet's
+    // polish brings in the program.
+    QEvent styleChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(box.get(), &styleChange);
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     const QFontMetrics metrics = box->fontMetrics();
