@@ -1,12 +1,13 @@
 // The folder list: the contents of the folder chosen in the tree in a details
-// view. Opening a folder here (double click or Enter), or going up a level
-// (Backspace or Alt+Up), asks the tree to select that folder.
+// view, read again when the folder changes on disk. Opening a folder here (double click or Enter),
+// or going up a level (Backspace or Alt+Up), asks the tree to select that folder.
 #pragma once
 
 #include <QByteArray>
 #include <QTreeView>
 
 #include "folder_list_model.h"
+#include "folder_watch.h"
 
 namespace qarn::gui {
 
@@ -23,20 +24,37 @@ class FolderList : public QTreeView {
   /// Reads the shown folder afresh.
   void Refresh();
 
+  /// While paused the list does not follow changes of its folder on disk;
+  /// on resuming it reads the folder again.
+  void SetWatchPaused(bool paused);
+
   /// Shows only the files that match `mask`; see FolderListModel::SetFilter.
   void SetFileFilter(const QString& mask);
 
+  /// What the list says in place of its rows: why the folder cannot be read;
+  /// empty while there is nothing to say.
+  QString Notice() const;
+
   FolderListModel& model() const { return *model_; }
+
+  /// Wide enough to show every column whole.
+  QSize sizeHint() const override;
 
  signals:
   /// The user opened a folder of the list, or asked for the folder above.
   void folderOpened(const QByteArray& path);
+  /// The shown folder changed on disk (or went away); the list is being
+  /// read again.
+  void folderChanged(const QByteArray& path);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   FolderListModel* model_;
+  FolderWatch* watch_;
+  int modifiedWidth_ = 0;  // what the date column needs
 };
 
 }  // namespace qarn::gui

@@ -29,8 +29,9 @@ FolderListModel::FolderListModel(QObject* parent, FileSystem& fileSystem)
       folderIcon_(QApplication::style()->standardIcon(QStyle::SP_DirIcon)),
       fileIcon_(QApplication::style()->standardIcon(QStyle::SP_FileIcon)),
       loader_(fileSystem, this,
-              [this](std::vector<ListedEntry> batch, bool last, std::vector<int> byName) {
-                Receive(std::move(batch), last, std::move(byName));
+              [this](std::vector<ListedEntry> batch, bool last, std::vector<int> byName,
+                     const QString& failure) {
+                Receive(std::move(batch), last, std::move(byName), failure);
               }) {}
 
 void FolderListModel::SetFolder(const QByteArray& folder) {
@@ -39,6 +40,7 @@ void FolderListModel::SetFolder(const QByteArray& folder) {
   entries_.clear();
   order_.clear();
   rows_.clear();
+  failure_.clear();
   endResetModel();
   replaceOnNextBatch_ = false;
   loading_ = true;
@@ -61,7 +63,8 @@ void FolderListModel::SetFilter(const QString& mask) {
   endResetModel();
 }
 
-void FolderListModel::Receive(std::vector<ListedEntry> batch, bool last, std::vector<int> byName) {
+void FolderListModel::Receive(std::vector<ListedEntry> batch, bool last, std::vector<int> byName,
+                              const QString& failure) {
   if (replaceOnNextBatch_) {
     replaceOnNextBatch_ = false;
     beginResetModel();
@@ -95,6 +98,7 @@ void FolderListModel::Receive(std::vector<ListedEntry> batch, bool last, std::ve
   }
   if (last) {
     loading_ = false;
+    failure_ = failure;
     emit loaded();
   }
 }
@@ -227,6 +231,7 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
           return entry.shownName;
         case Size:
           if (entry.isFolder) return {};
+          if (entry.size == 1) return QStringLiteral("1 byte");
           return QLocale().formattedDataSize(entry.size, 1, QLocale::DataSizeTraditionalFormat);
         case Type:
           return TypeOf(entry);

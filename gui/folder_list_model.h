@@ -42,6 +42,10 @@ class FolderListModel : public QAbstractTableModel {
   /// True while the folder is being read.
   bool Loading() const { return loading_; }
 
+  /// Why the folder could not be read (the system's message), once it has
+  /// been tried; empty while it could, or while it is being read.
+  const QString& Failure() const { return failure_; }
+
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -68,7 +72,8 @@ class FolderListModel : public QAbstractTableModel {
   void operationFailed(const QString& message, const QString& details);
 
  private:
-  void Receive(std::vector<ListedEntry> batch, bool last, std::vector<int> byName);
+  void Receive(std::vector<ListedEntry> batch, bool last, std::vector<int> byName,
+               const QString& failure);
   bool Shows(const ListedEntry& entry) const;
   bool Before(int a, int b) const;
   void SortAll(
@@ -91,6 +96,7 @@ class FolderListModel : public QAbstractTableModel {
   int sortColumn_ = Name;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   bool loading_ = false;
+  QString failure_;
   bool replaceOnNextBatch_ = false;  // a refresh keeps the old rows until then
   QIcon folderIcon_;
   QIcon fileIcon_;

@@ -1,10 +1,17 @@
 // The folder list on real folders: what it shows under a mask, its order,
-// its reading in the background, renaming and dropping.
+// its reading in the background, what it says of a folder it cannot read,
+// following changes on disk, renaming and dropping.
 #include "folder_list.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 
@@ -165,6 +172,108 @@ class FolderListTest : public QObject {
     model.Refresh();
     QCOMPARE(Names(model), (QStringList{"a.txt", "b.txt"}));
     QTRY_COMPARE(Names(model), (QStringList{"b.txt", "c.txt"}));
+  }
+
+  void sizesReadAsWords_data() {
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty") << 0 << "0 bytes";
+    QTest::newRow("one") << 1 << "1 byte";
+    QTest::newRow("two") << 2 << "2 bytes";
+  }
+  void sizesReadAsWords() {
+    QFETCH(int, bytes);
+    QFETCH(QString, shown);
+    Folder folder;
+    folder.WriteBytes("f", QByteArray(bytes, 'x'));
+    FolderListModel model;
+    QVERIFY(Show(model, folder.Bytes()));
+    QCOMPARE(model.index(0, FolderListModel::Size).data().toString(), shown);
+  }
+
+  void aFolderThatCannotBeReadSaysWhy() {
+    if (geteuid() == 0) {
+      // Root reads every folder: the test runs again as an unprivileged user.
+      const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+      if (setpriv.isEmpty()) QSKIP("setpriv is needed to drop root's privileges");
+      QProcess child;
+      child.setProcessChannelMode(QProcess::MergedChannels);
+      child.start(setpriv,
+                  {"--reuid=65534", "--regid=65534", "--clear-groups",
+                   QCoreApplication::applicationFilePath(), "aFolderThatCannotBeReadSaysWhy"});
+      QVERIFY(child.waitForFinished(60000));
+      QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+               child.readAll().constData());
+      return;
+    }
+    Folder folder;
+    folder.MakeFolder("locked");
+    folder.Write("locked/a.txt");
+    QVERIFY(chmod(folder.Bytes("locked").constData(), 0) == 0);
+    const auto unlock = qScopeGuard([&] { chmod(folder.Bytes("locked").constData(), 0755); });
+
+    FolderList list;
+    list.ShowFolder(folder.Bytes("locked"));
+    QTRY_VERIFY(!list.model().Loading());
+    QCOMPARE(list.model().rowCount(), 0);
+    QVERIFY2(list.Notice().startsWith(QStringLiteral("This folder cannot be read.")) &&
+                 list.Notice().contains(QStringLiteral("Permission denied")),
+             qPrintable(list.Notice()));
+    // A folder that can be read, empty or not, says nothing.
+    list.ShowFolder(folder.Bytes());
+    QTRY_VERIFY(!list.model().Loading());
+    QVERIFY(list.Notice().isEmpty());
+  }
+
+  void aFileThatArrivesShowsWithoutAsking() {
+    Folder folder;
+    folder.Write("a.txt");
+    folder.MakeFolder("sub");
+    FolderList list;
+    list.ShowFolder(folder.Bytes());
+    QTRY_VERIFY(!list.model().Loading());
+    QSignalSpy changed(&list, &FolderList::folderChanged);
+
+    folder.Write("b.txt");
+    QTRY_COMPARE(Names(list.model()), (QStringList{"sub", "a.txt", "b.txt"}));
+    QCOMPARE(changed.first().first().toByteArray(), folder.Bytes());
+    // A change further down is not the list's.
+    changed.clear();
+    folder.Write("sub/c.txt");
+    QTest::qWait(600);
+    QVERIFY(changed.isEmpty());
+  }
+
+  void aStreamOfChangesIsReadOnceItCalmsDown() {
+    Folder folder;
+    FolderList list;
+    list.ShowFolder(folder.Bytes());
+    QTRY_VERIFY(!list.model().Loading());
+    QSignalSpy loaded(&list.model(), &FolderListModel::loaded);
+
+    // A file every 20 ms for 0.8 s, the window handling events in between.
+    const int files = 40;
+    for (int i = 0; i < files; ++i) {
+      folder.Write("f" + QByteArray::number(i));
+      QTest::qWait(20);
+    }
+    QTRY_COMPARE(list.model().rowCount(), files);
+    QTest::qWait(600);
+    QVERIFY2(loaded.size() <= 2, qPrintable(QString::number(loaded.size())));
+  }
+
+  void whilePausedChangesWaitForTheResume() {
+    Folder folder;
+    FolderList list;
+    list.ShowFolder(folder.Bytes());
+    QTRY_VERIFY(!list.model().Loading());
+
+    list.SetWatchPaused(true);
+    folder.Write("during.txt");
+    QTest::qWait(600);
+    QCOMPARE(list.model().rowCount(), 0);
+    list.SetWatchPaused(false);
+    QTRY_COMPARE(Names(list.model()), QStringList{"during.txt"});
   }
 
   void renamesInPlaceWithoutEverReplacing_data() {

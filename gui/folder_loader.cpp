@@ -28,6 +28,30 @@ ListedEntry Shown(const FolderEntry& entry) {
   return shown;
 }
 
+// Sorts in runs, then merges the runs pairwise, looking at `stop` between
+// the steps: a whole sort of 100,000 names takes long enough to hold up the
+// window's closing, which waits for this thread. False when stopped.
+template <typename Less>
+bool SortUnlessStopped(std::vector<int>& items, Less less, const std::stop_token& stop) {
+  constexpr std::size_t kRun = 4096;
+  const std::size_t count = items.size();
+  for (std::size_t begin = 0; begin < count; begin += kRun) {
+    if (stop.stop_requested()) return false;
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin),
+              items.begin() + static_cast<std::ptrdiff_t>(std::min(begin + kRun, count)), less);
+  }
+  for (std::size_t width = kRun; width < count; width *= 2) {
+    for (std::size_t low = 0; low + width < count; low += 2 * width) {
+      if (stop.stop_requested()) return false;
+      const auto first = items.begin() + static_cast<std::ptrdiff_t>(low);
+      std::inplace_merge(
+          first, first + static_cast<std::ptrdiff_t>(width),
+          items.begin() + static_cast<std::ptrdiff_t>(std::min(low + 2 * width, count)), less);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int CompareNames(const ListedEntry& a, const ListedEntry& b) {
@@ -64,42 +88,52 @@ void FolderLoader::Read(const std::stop_token& stop, const QByteArray& folder,
   bool firstSent = false;
   QElapsedTimer sinceSent;
   sinceSent.start();
-  // A folder that cannot be read shows empty.
-  (void)fileSystem_.ListFolder(Text(folder.constData(), static_cast<std::size_t>(folder.size())),
-                               ListScope::Everything, [&](const FolderEntry& entry) {
-                                 if (stop.stop_requested()) return false;
-                                 batch.push_back(Shown(entry));
-                                 all.push_back(batch.back());
-                                 const bool due = firstSent
-                                                      ? sinceSent.elapsed() >= kBatchIntervalMs
-                                                      : batch.size() >= kFirstBatch;
-                                 if (due) {
-                                   Post(std::move(batch), false, {}, generation);
-                                   batch.clear();
-                                   firstSent = true;
-                                   sinceSent.restart();
-                                 }
-                                 return true;
-                               });
+  const OpResult listed =
+      fileSystem_.ListFolder(Text(folder.constData(), static_cast<std::size_t>(folder.size())),
+                             ListScope::Everything, [&](const FolderEntry& entry) {
+                               if (stop.stop_requested()) return false;
+                               batch.push_back(Shown(entry));
+                               all.push_back(batch.back());
+                               const bool due = firstSent ? sinceSent.elapsed() >= kBatchIntervalMs
+                                                          : batch.size() >= kFirstBatch;
+                               if (due) {
+                                 Post(std::move(batch), false, {}, {}, generation);
+                                 batch.clear();
+                                 firstSent = true;
+                                 sinceSent.restart();
+                               }
+                               return true;
+                             });
   if (stop.stop_requested()) return;
   std::vector<int> byName(all.size());
   for (std::size_t i = 0; i < all.size(); ++i) byName[i] = static_cast<int>(i);
-  std::sort(byName.begin(), byName.end(), [&all](int a, int b) {
-    return CompareNames(all[static_cast<std::size_t>(a)], all[static_cast<std::size_t>(b)]) < 0;
-  });
-  Post(std::move(batch), true, std::move(byName), generation);
+  const bool sorted = SortUnlessStopped(
+      byName,
+      [&all](int a, int b) {
+        return CompareNames(all[static_cast<std::size_t>(a)], all[static_cast<std::size_t>(b)]) < 0;
+      },
+      stop);
+  if (!sorted) return;
+  // The message names the folder by its bytes; shown as names are.
+  const QString failure =
+      listed.ok() ? QString()
+                  : QFile::decodeName(QByteArray(listed.message.data(),
+                                                 static_cast<qsizetype>(listed.message.size())));
+  Post(std::move(batch), true, std::move(byName), failure, generation);
 }
 
 void FolderLoader::Post(std::vector<ListedEntry> batch, bool last, std::vector<int> byName,
-                        std::uint64_t generation) {
+                        QString failure, std::uint64_t generation) {
   auto shared = std::make_shared<std::vector<ListedEntry>>(std::move(batch));
   auto order = std::make_shared<std::vector<int>>(std::move(byName));
   // The loader lives inside its context, and events posted to a context that
   // has gone are dropped, so `this` is alive whenever the call runs.
   QMetaObject::invokeMethod(
       context_,
-      [this, shared, order, last, generation] {
-        if (generation == generation_) deliver_(std::move(*shared), last, std::move(*order));
+      [this, shared, order, last, failure = std::move(failure), generation] {
+        if (generation == generation_) {
+          deliver_(std::move(*shared), last, std::move(*order), failure);
+        }
       },
       Qt::QueuedConnection);
 }

@@ -35,12 +35,13 @@ int CompareNames(const ListedEntry& a, const ListedEntry& b);
 class FolderLoader {
  public:
   /// `deliver` runs on the thread of `context` with each batch; `last` marks
-  /// the final batch of a folder (empty when the folder cannot be read). With
-  /// the last batch comes the order of all the folder's entries by
-  /// CompareNames, as indexes in the order they were delivered, sorted on
-  /// the loader's thread so that the window's thread need not.
-  using Deliver =
-      std::function<void(std::vector<ListedEntry> batch, bool last, std::vector<int> byName)>;
+  /// the final batch of a folder. With the last batch comes the order of all
+  /// the folder's entries by CompareNames, as indexes in the order they were
+  /// delivered, sorted on the loader's thread so that the window's thread
+  /// need not, and, when the folder could not be read (to its end), the
+  /// system's message; empty otherwise.
+  using Deliver = std::function<void(std::vector<ListedEntry> batch, bool last,
+                                     std::vector<int> byName, QString failure)>;
 
   FolderLoader(FileSystem& fileSystem, QObject* context, Deliver deliver);
   ~FolderLoader();
@@ -56,7 +57,7 @@ class FolderLoader {
 
  private:
   void Read(const std::stop_token& stop, const QByteArray& folder, std::uint64_t generation);
-  void Post(std::vector<ListedEntry> batch, bool last, std::vector<int> byName,
+  void Post(std::vector<ListedEntry> batch, bool last, std::vector<int> byName, QString failure,
             std::uint64_t generation);
 
   FileSystem& fileSystem_;

@@ -46,7 +46,19 @@ void FolderTree::OpenTowardsHome() {
   const QModelIndex home = model_->IndexOfPath(QFile::encodeName(QDir::homePath()));
   if (!home.isValid()) return;
   for (QModelIndex above = home.parent(); above.isValid(); above = above.parent()) expand(above);
-  scrollTo(home);
+  home_ = home;
+}
+
+void FolderTree::showEvent(QShowEvent* event) {
+  QTreeView::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  // Only once shown has the view its size; scrolled before, it would show
+  // the middle of "/". A folder selected meanwhile (SelectFolder) wins.
+  QTimer::singleShot(0, this, [this] {
+    if (!currentIndex().isValid() && home_.isValid())
+      scrollTo(home_, QAbstractItemView::PositionAtCenter);
+  });
 }
 
 std::optional<QByteArray> FolderTree::SelectedFolder() const {
@@ -71,10 +83,23 @@ bool FolderTree::SelectFolder(const QByteArray& path) {
   return true;
 }
 
+QModelIndex FolderTree::Reread(const QModelIndex& node) {
+  const QModelIndex existing = model_->NearestExisting(node);
+  if (existing == node) {
+    model_->Reread(node);
+    return node;
+  }
+  const bool hadSelection = selectionModel()->hasSelection();
+  model_->Reread(existing);
+  if (hadSelection && !selectionModel()->hasSelection()) {
+    selectionModel()->setCurrentIndex(existing, QItemSelectionModel::ClearAndSelect);
+  }
+  return existing;
+}
+
 void FolderTree::Refresh() {
   const QModelIndexList selected = selectionModel()->selectedIndexes();
-  const QModelIndex node = selected.isEmpty() ? model_->RootIndex() : selected.front();
-  model_->Reread(node);
+  const QModelIndex node = Reread(selected.isEmpty() ? model_->RootIndex() : selected.front());
   expand(node);
   // New subfolders show below the folder, as far as the folder stays in view.
   const int children = model_->rowCount(node);
@@ -96,7 +121,7 @@ void FolderTree::RefreshFolder(const QByteArray& path) {
     if (!next.isValid()) return;
     node = next;
   }
-  if (!model_->canFetchMore(node)) model_->Reread(node);
+  if (!model_->canFetchMore(node) || model_->NearestExisting(node) != node) Reread(node);
 }
 
 void FolderTree::OnSelectionChanged() {

@@ -28,12 +28,19 @@ class FolderTree : public QTreeView {
 
   /// Reads the subfolders of the selected folder (or of the root when none is
   /// selected) afresh and opens it; folders below that were open stay open.
+  /// A selected folder that is gone leaves the tree, and its nearest existing
+  /// parent is selected in its place.
   void Refresh();
 
   /// Reads the folder at `path` afresh when the tree has read it before.
+  /// When it is gone it leaves the tree, and if it held the selection its
+  /// nearest existing parent is selected in its place.
   void RefreshFolder(const QByteArray& path);
 
   FolderTreeModel& model() const { return *model_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  signals:
   /// The selected folder changed; its full path.
@@ -41,9 +48,15 @@ class FolderTree : public QTreeView {
 
  private:
   void OpenTowardsHome();
+  // Rereads the nearest existing folder of `node`, which drops `node` when
+  // it is gone, and moves a selection that went with it there. Returns the
+  // folder read.
+  QModelIndex Reread(const QModelIndex& node);
   void OnSelectionChanged();
 
   FolderTreeModel* model_;
+  QPersistentModelIndex home_;
+  bool shownOnce_ = false;
 };
 
 }  // namespace qarn::gui

@@ -113,6 +113,18 @@ QModelIndex FolderTreeModel::IndexOfPath(const QByteArray& path) {
   return IndexOf(node);
 }
 
+QModelIndex FolderTreeModel::NearestExisting(const QModelIndex& index) const {
+  QModelIndex node = index;
+  while (node.parent().isValid()) {
+    const QByteArray path = PathOf(node);
+    if (fileSystem_.IsDirectory(Text(path.constData(), static_cast<std::size_t>(path.size())))) {
+      break;
+    }
+    node = node.parent();
+  }
+  return node;
+}
+
 void FolderTreeModel::Load(Node* node) {
   if (node->loaded) return;
   std::vector<std::unique_ptr<Node>> children =

@@ -33,6 +33,10 @@ class FolderTreeModel : public QAbstractItemModel {
   /// the path names no folder.
   QModelIndex IndexOfPath(const QByteArray& path);
 
+  /// The node itself while its folder exists, else its nearest parent that
+  /// does (the root at the last).
+  QModelIndex NearestExisting(const QModelIndex& index) const;
+
   /// Reads the subfolders of a node afresh: new ones are added, gone ones
   /// removed, and those that stay keep their own subtrees.
   void Reread(const QModelIndex& index);

@@ -1,10 +1,12 @@
-// The folder tree on real folders: selecting by path, reading afresh,
-// renaming and dropping.
+// The folder tree on real folders: selecting by path, reading afresh (and
+// dropping folders that went away), where it opens, renaming and dropping.
 #include "folder_tree.h"
 
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 
 #include "entry_moves.h"
@@ -116,6 +118,58 @@ class FolderTreeTest : public QObject {
     folder.MakeFolder("a/c");
     tree.RefreshFolder(folder.Bytes("a"));
     QCOMPARE(ChildNames(tree.model(), a), (QStringList{"b", "c"}));
+  }
+
+  void aFolderThatWentAwayLeavesForItsNearestParent_data() {
+    QTest::addColumn<bool>("wholeTree");  // Refresh, or RefreshFolder of the gone folder
+    QTest::newRow("refresh") << true;
+    QTest::newRow("refresh of the folder") << false;
+  }
+  void aFolderThatWentAwayLeavesForItsNearestParent() {
+    QFETCH(bool, wholeTree);
+    Folder folder;
+    folder.MakeFolder("a");
+    folder.MakeFolder("a/b");
+    folder.MakeFolder("a/b/c");
+    folder.MakeFolder("a/keep");
+    FolderTree tree;
+    QVERIFY(tree.SelectFolder(folder.Bytes("a/b/c")));
+    QSignalSpy selected(&tree, &FolderTree::folderSelected);
+
+    std::filesystem::remove_all(folder.Bytes("a/b").toStdString());
+    if (wholeTree) {
+      tree.Refresh();
+    } else {
+      tree.RefreshFolder(folder.Bytes("a/b/c"));
+    }
+    QCOMPARE(tree.SelectedFolder(), std::optional<QByteArray>(folder.Bytes("a")));
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().first().toByteArray(), folder.Bytes("a"));
+    QCOMPARE(ChildNames(tree.model(), tree.model().IndexOfPath(folder.Bytes("a"))),
+             QStringList{"keep"});
+  }
+
+  void opensShowingTheHomeFolder() {
+    // A home deep down, below many folders, so that it is out of sight unless
+    // the view scrolls to it.
+    Folder folder;
+    for (int i = 0; i < 30; ++i) folder.MakeFolder("a" + QByteArray::number(i));
+    folder.MakeFolder("z");
+    folder.MakeFolder("z/home");
+    const QByteArray home = folder.Bytes("z/home");
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home);
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+
+    FolderTree tree;
+    tree.resize(240, 200);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    const QModelIndex index = tree.model().IndexOfPath(home);
+    QVERIFY(index.isValid());
+    // Vertically: the row may be wider than the view.
+    QTRY_VERIFY(tree.visualRect(index).top() >= 0 &&
+                tree.visualRect(index).bottom() < tree.viewport()->height());
   }
 
   void renamingTheSelectedFolderAnnouncesItsNewPath() {

@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
+#include <algorithm>
 
 #include "entry_moves.h"
 #include "error_report.h"
@@ -37,15 +39,19 @@ TForm1::TForm1(window::CoreServices services, QWidget* parent)
   setWindowTitle(QStringLiteral("Quarrin GUI  1.3"));
   CreateMenu();
   CreateControls(services.fileSystem);
+  CreateKeys();
   ConnectHandlers();
 
   // The client area is 524 x 318 below the menu; the smallest window is
   // 538 x 188 with the frame the window manager adds (about 7 pixels a side
   // and 31 for the caption).
-  // A desktop font wider than Tahoma widens the top bar (see CreateControls);
-  // the window then starts wide enough to show all of it.
-  const int width = std::max(524, edt2->geometry().right() + 5);
+  // A desktop font wider than Tahoma widens the top bar (see PlaceTopBar)
+  // and the list's columns; the window then starts wide enough to show all
+  // of the bar and every column, the date's above all.
+  const int width = std::max(
+      {524, edt2->geometry().right() + 5, 241 + spl1->handleWidth() + lv1->sizeHint().width()});
   resize(width, 318 + mm1->sizeHint().height());
+  spl1->setSizes({241, width - 241 - spl1->handleWidth()});
   setMinimumSize(std::max(538 - 2 * 7, width), 188 - 31 - 7);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = frameGeometry();
@@ -94,6 +100,9 @@ void TForm1::ConnectHandlers() {
           [this](const QByteArray&, const QByteArray& to) {
             if (ParentOf(to) == lv1->Folder()) lv1->Refresh();
           });
+  // A change on disk also shows in the tree's branch; a folder that went
+  // away leaves it.
+  connect(lv1, &FolderList::folderChanged, tv1, &FolderTree::RefreshFolder);
   connect(&tv1->model(), &FolderTreeModel::operationFailed, this, &gui::ShowStandardError);
   connect(&lv1->model(), &FolderListModel::operationFailed, this, &gui::ShowStandardError);
 }

@@ -99,6 +99,8 @@ class TForm1 : public QMainWindow, private window::WindowView {
  private:
   void CreateControls(FileSystem& fileSystem);  // frmMain_controls.cpp
   void CreateMenu();                            // frmMain_controls.cpp
+  void CreateKeys();                            // frmMain_keys.cpp
+  void PlaceTopBar();                           // frmMain_controls.cpp
   void ConnectHandlers();
   void ViewsChanged(const QList<QByteArray>& folders);
   QWidget* Widget(window::Control control) const;

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include "file_dialog.h"
@@ -59,18 +61,15 @@ void TForm1::CreateControls(FileSystem& fileSystem) {
   setCentralWidget(client);
 
   pnl1 = Named(new QWidget(client), "pnl1");
-  pnl1->setFixedHeight(41);
   pnl1->setAttribute(Qt::WA_StyledBackground);
   column->addWidget(pnl1);
 
   btn1 = Named(new QPushButton(QStringLiteral("Order >>"), pnl1), "btn1");
   btn1->setToolTip(QStringLiteral("Start order process..."));
   btn1->setFocusPolicy(Qt::NoFocus);
-  btn1->setGeometry(4, 4, 68, 33);
 
   edt1 = Named(new QLineEdit(QStringLiteral("*.*"), pnl1), "edt1");
   edt1->setToolTip(QStringLiteral("Select files mask"));
-  edt1->setGeometry(74, 11, 42, 21);
 
   cbb1 = Named(new QComboBox(pnl1), "cbb1");
   cbb1->setToolTip(QStringLiteral("Select a sorting type"));
@@ -79,21 +78,16 @@ void TForm1::CreateControls(FileSystem& fileSystem) {
   cbb1->addItems(SortTypeItems());
   cbb1->setCurrentIndex(-1);
   cbb1->setEditText(QStringLiteral("Select a sorting type"));
-  cbb1->setGeometry(123, 11, 177, 21);
 
   chk1 = Named(new QCheckBox(QStringLiteral("Apply to files older than (days):"), pnl1), "chk1");
   chk1->setToolTip(QStringLiteral("Apply sorting to files older than X days"));
-  // 172 wide fits the caption in Tahoma; a wider desktop font gets the width
-  // it needs, and the age box moves along rather than cover the caption.
-  const int checkWidth = std::max(172, chk1->sizeHint().width());
-  chk1->setGeometry(305, 13, checkWidth, 17);
 
   edt2 = Named(new QLineEdit(QStringLiteral("0"), pnl1), "edt2");
   edt2->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edt2));
   edt2->setEnabled(false);
-  edt2->setGeometry(305 + checkWidth + 2, 11, 38, 21);
 
+  PlaceTopBar();
   spl1 = Named(new QSplitter(Qt::Horizontal, client), "spl1");
   spl1->setHandleWidth(3);
   spl1->setChildrenCollapsible(false);
@@ -130,6 +124,57 @@ void TForm1::CreateControls(FileSystem& fileSystem) {
                                    QStringLiteral("Settings.ini")},
                                   this),
                    "dlgOpen1");
+}
+
+void TForm1::PlaceTopBar() {
+  // The sizes were made for Tahoma 8 pt; a desktop font that needs more gets
+  // more, measured with the style sheet in force, and what follows moves
+  // along.
+  for (QWidget* control : pnl1->findChildren<QWidget*>()) control->ensurePolished();
+  const QFontMetrics metrics = edt1->fontMetrics();
+  const int boxHeight = std::max(21, edt1->sizeHint().height());
+  const int barHeight = std::max(41, boxHeight + 20);
+  const int boxTop = 11 + (barHeight - 41) / 2;
+  pnl1->setFixedHeight(barHeight);
+
+  btn1->setGeometry(4, 4, std::max(68, btn1->sizeHint().width()), barHeight - 8);
+  // A mask such as "*.jpg;*.png" reads whole. A line edit's size hint is
+  // room for 17 "x" and its frame.
+  const int editFrame = edt1->sizeHint().width() - metrics.horizontalAdvance(QLatin1Char('x')) * 17;
+  const int maskWidth =
+      std::max(42, metrics.horizontalAdvance(QStringLiteral("*.jpg;*.png")) + editFrame);
+  edt1->setGeometry(btn1->geometry().right() + 3, boxTop, maskWidth, boxHeight);
+
+  // Every item whole, in the box and in its list; the list's entries have
+  // room for a tick, so it may be wider than the box. The box's own size
+  // hint falls a few pixels short of that with the style sheet: the width
+  // is the widest item, the line edit's frame and margins, a space either
+  // side, and what the box draws besides its edit field.
+  int widest = 0;
+  for (int item = 0; item < cbb1->count(); ++item) {
+    widest = std::max(widest, metrics.horizontalAdvance(cbb1->itemText(item)));
+  }
+  QStyleOptionComboBox option;
+  option.initFrom(cbb1);
+  option.editable = true;
+  option.rect = QRect(0, 0, 400, boxHeight);
+  const int besidesField =
+      400 - cbb1->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, cbb1)
+                .width();
+  const int sortWidth =
+      widest + editFrame + 2 * metrics.horizontalAdvance(QLatin1Char(' ')) + besidesField;
+  cbb1->setGeometry(edt1->geometry().right() + 8, boxTop, std::max(177, sortWidth), boxHeight);
+  cbb1->view()->setMinimumWidth(cbb1->view()->sizeHintForColumn(0) +
+                                2 * cbb1->view()->frameWidth());
+
+  // 172 wide fits the caption in Tahoma; the age box moves along rather than
+  // cover a wider caption.
+  const int checkWidth = std::max(172, chk1->sizeHint().width());
+  const int checkHeight = std::max(17, chk1->sizeHint().height());
+  chk1->setGeometry(cbb1->geometry().right() + 6, boxTop + (boxHeight - checkHeight) / 2,
+                    checkWidth, checkHeight);
+  edt2->setGeometry(chk1->geometry().right() + 3, boxTop, 38, boxHeight);
 }
 
 void TForm1::CreateMenu() {

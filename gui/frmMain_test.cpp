@@ -2,17 +2,22 @@
 // the run flow on real temporary folders, with message boxes answered here.
 #include "frmMain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -85,6 +90,15 @@ class TForm1Test : public QObject {
       services.arguments.push_back(argument.toStdString());
     }
     return std::make_unique<TForm1>(services);
+  }
+
+  // A form on the screen, active, as a user has it.
+  std::unique_ptr<TForm1> ShownForm() {
+    auto form = MakeForm();
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get())) return nullptr;
+    return form;
   }
 
   // A form showing `folder` in both views, with a sort type chosen.
@@ -1137,8 +1151,228 @@ class TForm1Test : public QObject {
     QVERIFY(dataHome.Read(dolphin).contains(QByteArray::fromStdString(kProgram)));
     form->Addtofoldercontextmenu1->trigger();
     for (const QByteArray& file : files) QVERIFY2(!dataHome.Exists(file), file.constData());
-    QCOMPARE(boxes.Texts(), (QStringList{"Item add to Windows Explorer context menu",
-                                         "Item removed from Windows Explorer context menu"}));
+    // Linux names the file managers the entry is for; Windows keeps its own words.
+    QCOMPARE(boxes.Texts(),
+             (QStringList{"Item added to the folder context menu of Dolphin, Nautilus and Nemo",
+                          "Item removed from the folder context menu of Dolphin, Nautilus and "
+                          "Nemo"}));
+  }
+
+  // ---- Keys, sizes and texts on a Linux desktop ----
+
+  void altChordsNeverTypeIntoABox_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("opens");  // the menu the chord opens, if any
+    QTest::newRow("mask, Alt+F") << "edt1" << int(Qt::Key_F) << "File1";
+    QTest::newRow("mask, Alt+C") << "edt1" << int(Qt::Key_C) << "Add1";
+    QTest::newRow("mask, Alt+X") << "edt1" << int(Qt::Key_X) << "";
+    QTest::newRow("sort type, Alt+F") << "cbb1" << int(Qt::Key_F) << "File1";
+    QTest::newRow("sort type, Alt+S") << "cbb1" << int(Qt::Key_S) << "";
+    QTest::newRow("age, Alt+5") << "edt2" << int(Qt::Key_5) << "";
+  }
+  void altChordsNeverTypeIntoABox() {
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(QString, opens);
+    auto form = ShownForm();
+    QVERIFY(form);
+    form->chk1->setChecked(true);  // the age box takes input
+    auto* widget = form->findChild<QWidget*>(box);
+    widget->setFocus();
+    const char* property = box == "cbb1" ? "currentText" : "text";
+    const QString before = widget->property(property).toString();
+    const QString filter = form->edt1->text();
+
+    QTest::keyClick(widget, static_cast<Qt::Key>(key), Qt::AltModifier);
+    QCOMPARE(widget->property(property).toString(), before);
+    QCOMPARE(form->edt1->text(), filter);
+    if (!opens.isEmpty()) {
+      QTRY_VERIFY(form->findChild<QMenu*>(opens)->isVisible());
+      form->findChild<QMenu*>(opens)->close();
+    }
+  }
+
+  void altAloneOrF10ReachesTheMenuBar_data() {
+    QTest::addColumn<bool>("alt");
+    QTest::newRow("Alt") << true;
+    QTest::newRow("F10") << false;
+  }
+  void altAloneOrF10ReachesTheMenuBar() {
+    QFETCH(bool, alt);
+    auto form = ShownForm();
+    QVERIFY(form);
+    form->edt1->setFocus();
+    if (alt) {
+      // As a keyboard sends it: Alt down (the Alt modifier on), then up.
+      QTest::keyPress(form->edt1, Qt::Key_Alt, Qt::AltModifier);
+      QTest::keyRelease(form->edt1, Qt::Key_Alt, Qt::NoModifier);
+    } else {
+      QTest::keyClick(form->edt1, Qt::Key_F10);
+    }
+    QCOMPARE(form->mm1->activeAction(), form->File1->menuAction());
+    QCOMPARE(form->edt1->text(), QStringLiteral("*.*"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  }
+
+  void f5ReadsTheFolderAgain() {
+    Folder folder;
+    folder.Write("a.txt");
+    auto form = ShownForm();
+    QVERIFY(form);
+    QVERIFY(form->tv1->SelectFolder(folder.Bytes()));
+    QTRY_VERIFY(!form->lv1->model().Loading());
+    folder.Write("b.txt");
+    form->lv1->setFocus();
+    QTest::keyClick(form->lv1, Qt::Key_F5);
+    // Read at once, not by the watch over the folder, which waits for quiet.
+    QVERIFY(form->lv1->model().Loading());
+    QTRY_COMPARE(ListNames(*form->lv1), (QStringList{"a.txt", "b.txt"}));
+  }
+
+  void aFolderMadeOrRemovedMeanwhileShowsInBothViews() {
+    Folder folder;
+    folder.MakeFolder("inbox");
+    folder.MakeFolder("inbox/old");
+    auto form = FormOn(folder, -1);
+    QVERIFY(form);
+    QVERIFY(form->tv1->SelectFolder(folder.Bytes("inbox")));
+    form->tv1->expand(form->tv1->currentIndex());
+    QCOMPARE(TreeChildren(*form->tv1, folder.Bytes("inbox")), QStringList{"old"});
+    QTRY_VERIFY(!form->lv1->model().Loading());
+
+    // Another program adds a folder: both views show it, unasked.
+    folder.MakeFolder("inbox/new");
+    QTRY_COMPARE(ListNames(*form->lv1), (QStringList{"new", "old"}));
+    QTRY_COMPARE(TreeChildren(*form->tv1, folder.Bytes("inbox")), (QStringList{"new", "old"}));
+    // And removes the shown folder: the tree drops it and shows its parent.
+    std::filesystem::remove_all(folder.Bytes("inbox").toStdString());
+    QTRY_COMPARE(form->tv1->SelectedFolder().value_or(""), folder.Bytes());
+    QTRY_COMPARE(form->lv1->Folder(), folder.Bytes());
+    QVERIFY(TreeChildren(*form->tv1, folder.Bytes()).isEmpty());
+    QCOMPARE(form->stat1->Text(), "Selected Folder: " + folder.Path());
+  }
+
+  void aRunIsReadOnceAfterItEnds() {
+    Folder folder;
+    for (int i = 0; i < 300; ++i) folder.Write("f" + QByteArray::number(i) + ".txt");
+    auto form = FormOn(folder, 1);  // by extension
+    QVERIFY(form);
+    QSignalSpy loaded(&form->lv1->model(), &FolderListModel::loaded);
+    BoxRecorder boxes;
+    boxes.answers = {QMessageBox::Yes};
+    QTest::mouseClick(form->btn1, Qt::LeftButton);
+    QTRY_COMPARE(ListNames(*form->lv1), QStringList{"txt"});
+    // The run's 300 moves bring no refresh of their own after the one the
+    // run asks for.
+    QTest::qWait(600);
+    QCOMPARE(loaded.size(), 1);
+  }
+
+  void theTopBarShowsItsTextsWhole() {
+    auto form = ShownForm();
+    QVERIFY(form);
+    const QFontMetrics metrics = form->edt1->fontMetrics();
+    QVERIFY(form->edt1->contentsRect().width() >=
+            metrics.horizontalAdvance(QStringLiteral("*.jpg;*.png")));
+    const QLineEdit& sortText = *form->cbb1->lineEdit();
+    QAbstractItemView& list = *form->cbb1->view();
+    form->cbb1->showPopup();
+    QTRY_VERIFY(list.isVisible());
+    for (int item = 0; item < form->cbb1->count(); ++item) {
+      const QString text = form->cbb1->itemText(item);
+      QVERIFY2(sortText.contentsRect().width() >= metrics.horizontalAdvance(text) + 4,
+               qPrintable(QStringLiteral("%1: %2 for %3")
+                              .arg(text)
+                              .arg(sortText.contentsRect().width())
+                              .arg(metrics.horizontalAdvance(text))));
+      const QModelIndex index = list.model()->index(item, 0);
+      QVERIFY2(list.visualRect(index).width() >= list.sizeHintForIndex(index).width(),
+               qPrintable(text));
+    }
+    form->cbb1->hidePopup();
+    // The checkbox's caption and the age box do not overlap.
+    QVERIFY(form->chk1->geometry().right() < form->edt2->geometry().left());
+    QVERIFY(form->chk1->width() >= form->chk1->sizeHint().width());
+  }
+
+  void theDateColumnShowsAtTheStartSize() {
+    Folder folder;
+    folder.Write("a.txt");
+    auto form = ShownForm();
+    QVERIFY(form);
+    QVERIFY(form->tv1->SelectFolder(folder.Bytes()));
+    QTRY_VERIFY(!form->lv1->model().Loading());
+    const QHeaderView& header = *form->lv1->header();
+    const QString date = form->lv1->model().index(0, FolderListModel::Modified).data().toString();
+    const int shown =
+        form->lv1->viewport()->width() - header.sectionViewportPosition(FolderListModel::Modified);
+    QVERIFY2(shown >= form->lv1->fontMetrics().horizontalAdvance(date),
+             qPrintable(QStringLiteral("%1: %2 shown of the %3 it needs; list %4 wide")
+                            .arg(date)
+                            .arg(shown)
+                            .arg(form->lv1->fontMetrics().horizontalAdvance(date))
+                            .arg(form->lv1->width())));
+  }
+
+  void theStatusBarKeepsToOneLine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("line feed") << "a\nb"
+                               << "a\\nb";
+    QTest::newRow("carriage return and tab") << "a\r\tb"
+                                             << "a\\r\\tb";
+    QTest::newRow("escape") << "a\x1b[0m"
+                            << "a\\x1b[0m";
+    QTest::newRow("line separator") << QString::fromUtf8("a\u2028b") << "a\\u2028b";
+    QTest::newRow("letters beyond ASCII")
+        << QString::fromUtf8("Résumé") << QString::fromUtf8("Résumé");
+  }
+  void theStatusBarKeepsToOneLine() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(OneLine(text), shown);
+  }
+
+  void aFolderNameWithALineFeedStaysOnTheStatusLine() {
+    Folder folder;
+    folder.MakeFolder("two\nlines");
+    auto form = MakeForm();
+    QVERIFY(form->tv1->SelectFolder(folder.Bytes("two\nlines")));
+    QCOMPARE(form->stat1->Text(), "Selected Folder: " + folder.Path() + "/two\\nlines");
+  }
+
+  void theProcessEndsPromptlyWhenTheWindowCloses_data() {
+    QTest::addColumn<int>("closeAfterMs");
+    // At once, while the folder is being listed; and later in its reading.
+    QTest::newRow("at once") << 0;
+    QTest::newRow("later") << 1500;
+  }
+  void theProcessEndsPromptlyWhenTheWindowCloses() {
+    QFETCH(int, closeAfterMs);
+    // The start folder is large; the window must not wait for its reading
+    // to end.
+    static Folder folder;
+    static const bool written = [] {
+      for (int i = 0; i < 60000; ++i) folder.Write("f" + QByteArray::number(i));
+      return true;
+    }();
+    QVERIFY(written);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QARNG_CLOSE_AFTER_START"), QString::number(closeAfterMs));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(QARNG_PROGRAM), {folder.Path()});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForReadyRead(30000));
+    QCOMPARE(program.readLine().trimmed(), QByteArrayLiteral("closing"));
+    QElapsedTimer sinceClose;
+    sinceClose.start();
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 0);
+    // A person notices a window whose program lingers for a second.
+    QVERIFY2(sinceClose.elapsed() < 700, qPrintable(QString::number(sinceClose.elapsed())));
   }
 
   // ---- The start argument ----

@@ -221,6 +221,8 @@ void TForm1::HideProgress() { stat1->HideProgress(); }
 void TForm1::SetBusy(bool busy) {
   centralWidget()->setEnabled(!busy);
   mm1->setEnabled(!busy);
+  // The run's own moves are read once, after it.
+  lv1->SetWatchPaused(busy);
   if (busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
   } else {

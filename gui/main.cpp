@@ -21,5 +21,8 @@ int main(int argc, char** argv) {
   qarn::gui::PrepareApplication(app);
   qarn::gui::TForm1 form(std::move(services));
   form.show();
+#ifdef QARNG_TEST_HOOKS
+  qarn::gui::testing::CloseAfterStartIfAsked();
+#endif
   return app.exec();
 }

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace qarn::gui {
 
@@ -26,6 +27,10 @@ class MessageBoxes {
   /// Shows the box and returns the button that closed it (Cancel, or the
   /// escape button, when it was closed otherwise).
   static QMessageBox::StandardButton Show(const BoxContent& box);
+
+  /// The box Show shows, not yet shown: as wide as its caption needs, and as
+  /// its longest line within most of the screen.
+  static std::unique_ptr<QMessageBox> MakeBox(const BoxContent& content);
 
   /// While a handler is set, it receives every box in place of the screen.
   /// An empty handler brings the real boxes back.
@@ -53,7 +58,8 @@ QString StandardErrorText(const QString& message);
 void ShowStandardError(const QString& message, const QString& details = {});
 
 /// The text as a box shows it: each line feed + carriage return pair becomes
-/// a single line break.
+/// a single line break, and a "?" or "!" that ends a line after a space is
+/// kept to the word before it.
 QString DisplayedText(const QString& text);
 
 }  // namespace qarn::gui

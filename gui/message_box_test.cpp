@@ -2,6 +2,7 @@
 // the visual style at start-up.
 #include "message_box.h"
 
+#include <QLabel>
 #include <QTest>
 #include <stdexcept>
 
@@ -137,11 +138,49 @@ class MessageBoxTest : public QObject {
                                          << "a\r\nb";
     QTest::newRow("none") << "ab"
                           << "ab";
+    QTest::newRow("a question mark stays with its word") << "in: /home/ann ?\n\rnext ?"
+                                                         << "in: /home/ann\u00A0?\nnext\u00A0?";
+    QTest::newRow("a mark within a line is left") << "a ? b"
+                                                  << "a ? b";
   }
   void lineFeedThenCarriageReturnIsOneLineBreak() {
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(DisplayedText(text), shown);
+  }
+
+  void aBoxIsWideEnoughForItsCaptionAndItsLongestLine_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short error, caption Quarrin") << "Quarrin"
+                                                  << "Invalid folder.";
+    QTest::newRow("the run's question with a long path")
+        << "Confirm"
+        << "Continue Moving files: *.* older then 30 days \n\rSort by file year.month created "
+           "into subfolders in: /home/ann/Downloads/2024 ?";
+  }
+  void aBoxIsWideEnoughForItsCaptionAndItsLongestLine() {
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    const std::unique_ptr<QMessageBox> box =
+        MessageBoxes::MakeBox({title, text, {}, QMessageBox::Question, QMessageBox::Ok});
+    // A box lays itself out anew on a change of style, as the style sheet's
+    // polish brings in the program.
+    QEvent styleChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(box.get(), &styleChange);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const QFontMetrics metrics = box->fontMetrics();
+    // Room for an icon and three buttons of the caption's height beside it.
+    QVERIFY2(box->width() >= metrics.horizontalAdvance(title) + 6 * metrics.height(),
+             qPrintable(QString::number(box->width())));
+    // Each line of the text fits the label without wrapping: the label is
+    // no higher than its lines.
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label != nullptr);
+    const qsizetype lines = DisplayedText(text).count(QLatin1Char('\n')) + 1;
+    QVERIFY2(label->heightForWidth(label->width()) < (lines + 1) * metrics.lineSpacing(),
+             qPrintable(QStringLiteral("%1 high for %2 lines").arg(label->height()).arg(lines)));
   }
 
   void errorsLeavingAHandlerEndInTheStandardErrorBox() {

@@ -21,7 +21,35 @@ StatusLine::StatusLine(QWidget* parent)
   progress_->hide();
 }
 
-void StatusLine::SetText(const QString& text) { text_->setText(text); }
+QString OneLine(const QString& text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t code = c.unicode();
+    switch (code) {
+      case u'\n':
+        shown += QStringLiteral("\\n");
+        break;
+      case u'\r':
+        shown += QStringLiteral("\\r");
+        break;
+      case u'\t':
+        shown += QStringLiteral("\\t");
+        break;
+      default:
+        // The line and paragraph separators break a label's line as well.
+        if (c.category() == QChar::Other_Control || code == 0x2028 || code == 0x2029) {
+          shown += code <= 0xFF ? QStringLiteral("\\x%1").arg(uint{code}, 2, 16, QLatin1Char('0'))
+                                : QStringLiteral("\\u%1").arg(uint{code}, 4, 16, QLatin1Char('0'));
+        } else {
+          shown += c;
+        }
+    }
+  }
+  return shown;
+}
+
+void StatusLine::SetText(const QString& text) { text_->setText(OneLine(text)); }
 
 QString StatusLine::Text() const { return text_->text(); }
 

@@ -8,13 +8,17 @@ class QProgressBar;
 
 namespace qarn::gui {
 
+/// `text` on one line: each control character as a visible escape.
+QString OneLine(const QString& text);
+
 class StatusLine : public QStatusBar {
   Q_OBJECT
 
  public:
   explicit StatusLine(QWidget* parent = nullptr);
 
-  /// Replaces the text.
+  /// Replaces the text. Control characters (a line feed in a folder's
+  /// name) show as escapes such as "\n" or "\x1b", so the text stays one line.
   void SetText(const QString& text);
   QString Text() const;
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
+#include <cstdio>
 
 #include "folder_tree.h"
 #include "frmMain.h"
@@ -40,6 +41,26 @@ inline void ReportStartIfAsked() {
       }
     }
     QCoreApplication::quit();
+  });
+}
+
+/// With QARNG_CLOSE_AFTER_START set to a number of milliseconds, the window
+/// closes that long after the event loop has started, as a user's click on
+/// its close button would close it, after "closing" and a line feed on
+/// standard output: a test can time how long the process takes to end after
+/// that.
+inline void CloseAfterStartIfAsked() {
+  bool given = false;
+  const int delayMs = qEnvironmentVariableIntValue("QARNG_CLOSE_AFTER_START", &given);
+  if (!given) return;
+  QTimer::singleShot(delayMs, qApp, [] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* form = qobject_cast<TForm1*>(widget)) {
+        std::fputs("closing\n", stdout);
+        std::fflush(stdout);
+        form->close();
+      }
+    }
   });
 }
 

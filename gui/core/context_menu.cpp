@@ -6,6 +6,14 @@ Text EntryName() { return AsciiText("Quarrin..."); }
 Text AddCaption() { return AsciiText("Add to folder context menu"); }
 Text RemoveCaption() { return AsciiText("Remove from folder context menu"); }
 
+Text ContextMenuStore::AddedText() const {
+  return AsciiText("Item add to Windows Explorer context menu");
+}
+
+Text ContextMenuStore::RemovedText() const {
+  return AsciiText("Item removed from Windows Explorer context menu");
+}
+
 MenuStatus CheckMenuStatus(ContextMenuStore& store, const Text& program) {
   const StoredEntry entry = store.Read();
   if (!entry.reachable) return {AddCaption(), {}};
@@ -35,7 +43,7 @@ ToggleOutcome ToggleEntry(ContextMenuStore& store, const Text& program) {
   if (entry.present) {
     if (const Result removed = store.Remove(); !removed.ok())
       return {{}, std::nullopt, removed.error};
-    outcome.information = AsciiText("Item removed from Windows Explorer context menu");
+    outcome.information = store.RemovedText();
   } else {
     std::vector<Text> parts;
     if (const Result made = store.PartsFor(program, parts); !made.ok()) {
@@ -46,7 +54,7 @@ ToggleOutcome ToggleEntry(ContextMenuStore& store, const Text& program) {
         return {{}, std::nullopt, written.error};
       }
     }
-    outcome.information = AsciiText("Item add to Windows Explorer context menu");
+    outcome.information = store.AddedText();
   }
   const MenuStatus status = CheckMenuStatus(store, program);
   outcome.caption = status.caption;

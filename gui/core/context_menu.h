@@ -47,6 +47,12 @@ class ContextMenuStore {
 
   /// Deletes the entry with all its parts.
   virtual Result Remove() = 0;
+
+  /// The information after a toggle, naming where the entry now is or is no
+  /// longer: by default the Windows words, "Item add to Windows Explorer
+  /// context menu" and "Item removed from Windows Explorer context menu".
+  virtual Text AddedText() const;
+  virtual Text RemovedText() const;
 };
 
 /// The platform's own store: the registry under HKEY_CLASSES_ROOT on
@@ -75,8 +81,7 @@ MenuStatus CheckMenuStatus(ContextMenuStore& store, const Text& program);
 /// What the window shows after a click on the "Context" menu's entry, in this
 /// order: the information box, the new caption, the standard error box.
 struct ToggleOutcome {
-  /// "Item add to Windows Explorer context menu" or "Item removed from
-  /// Windows Explorer context menu"; empty when the toggle failed.
+  /// The store's AddedText or RemovedText; empty when the toggle failed.
   Text information;
   /// nullopt leaves the caption as it was: a failed toggle changes nothing
   /// the user can see but the error.

@@ -37,7 +37,8 @@ TEST(XdgContextMenuStore, AddsRemovesAndRepairsTheThreeFiles) {
 
   EXPECT_EQ(CheckMenuStatus(store, program).caption, AddCaption());
   ToggleOutcome added = ToggleEntry(store, program);
-  EXPECT_EQ(added.information, "Item add to Windows Explorer context menu");
+  EXPECT_EQ(added.information,
+            "Item added to the folder context menu of Dolphin, Nautilus and Nemo");
   EXPECT_EQ(added.caption, RemoveCaption());
   EXPECT_EQ(added.error, "");
   const std::vector<std::pair<Part, bool>> files = {
@@ -60,7 +61,8 @@ TEST(XdgContextMenuStore, AddsRemovesAndRepairsTheThreeFiles) {
   EXPECT_FALSE(std::filesystem::exists(store.FileOf(Part::kNemo)));
 
   ToggleOutcome removed = ToggleEntry(store, otherCopy);
-  EXPECT_EQ(removed.information, "Item removed from Windows Explorer context menu");
+  EXPECT_EQ(removed.information,
+            "Item removed from the folder context menu of Dolphin, Nautilus and Nemo");
   EXPECT_EQ(removed.caption, AddCaption());
   for (const auto& [part, executable] : files) {
     EXPECT_FALSE(std::filesystem::exists(store.FileOf(part))) << store.FileOf(part);

@@ -104,4 +104,12 @@ std::unique_ptr<ContextMenuStore> SystemContextMenuStore() {
   return std::make_unique<XdgContextMenuStore>(XdgContextMenuStore::DataHomeFromEnvironment());
 }
 
+Text XdgContextMenuStore::AddedText() const {
+  return AsciiText("Item added to the folder context menu of Dolphin, Nautilus and Nemo");
+}
+
+Text XdgContextMenuStore::RemovedText() const {
+  return AsciiText("Item removed from the folder context menu of Dolphin, Nautilus and Nemo");
+}
+
 }  // namespace qarn::gui

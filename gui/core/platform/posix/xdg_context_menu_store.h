@@ -30,6 +30,9 @@ class XdgContextMenuStore : public ContextMenuStore {
   StoredEntry Read() override;
   Result WritePart(std::size_t index, const Text& text) override;
   Result Remove() override;
+  /// The file managers the entry is made for, by name.
+  Text AddedText() const override;
+  Text RemovedText() const override;
 
  private:
   std::string dataHome_;

@@ -1,0 +1,62 @@
+// The window's keys beyond the controls' own: the menu bar by keyboard as a
+// Linux desktop reaches it (Alt alone or F10, and Alt+F or Alt+C for a
+// menu), F5 to read both views again, and boxes that no Alt chord can type
+// into.
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+
+#include "folder_list.h"
+#include "frmMain.h"
+
+namespace qarn::gui {
+
+namespace {
+
+// An Alt chord that no shortcut took would otherwise reach the box as text
+// ("f" for Alt+F): it is dropped here. Alt+Down and Alt+Up still open and
+// close the sort type box's list.
+class AltChordGuard : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->modifiers().testFlag(Qt::AltModifier)) return false;
+    const bool listKey = key->key() == Qt::Key_Down || key->key() == Qt::Key_Up;
+    return !(listKey && qobject_cast<QComboBox*>(watched) != nullptr);
+  }
+};
+
+}  // namespace
+
+void TForm1::CreateKeys() {
+  auto* guard = new AltChordGuard(this);
+  for (QWidget* box : {static_cast<QWidget*>(edt1), static_cast<QWidget*>(edt2),
+                       static_cast<QWidget*>(cbb1), static_cast<QWidget*>(cbb1->lineEdit())}) {
+    box->installEventFilter(guard);
+  }
+
+  auto openMenu = [this](QMenu* menu) {
+    if (mm1->isEnabled()) mm1->setActiveAction(menu->menuAction());
+  };
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(f10, &QShortcut::activated, this, [this, openMenu] { openMenu(File1); });
+  auto* altF = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F), this);
+  connect(altF, &QShortcut::activated, this, [this, openMenu] { openMenu(File1); });
+  auto* altC = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), this);
+  connect(altC, &QShortcut::activated, this, [this, openMenu] { openMenu(Add1); });
+
+  auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  connect(f5, &QShortcut::activated, this, [this] {
+    if (!core_.Running()) RefreshViews();
+  });
+}
+
+}  // namespace qarn::gui
