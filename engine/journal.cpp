@@ -13,9 +13,6 @@ namespace {
 constexpr std::string_view kMagic = "quarrin-journal 1\n";
 constexpr std::string_view kOpenSuffix = ".journal";
 constexpr std::string_view kUndoneSuffix = ".undone";
-// Every this many moves the journal is synced to the disk: a power cut may
-// lose the record of the moves since.
-constexpr std::size_t kMovesPerSync = 4096;
 // The header of a journal is read by itself when runs are looked for (the
 // window does so for each folder selected); a folder path of the longest
 // kind, fully escaped, fits.
@@ -238,12 +235,12 @@ void RunJournal::Close(int moved) {
     store_.Remove(name_);
     return;
   }
+  // No sync here: the moves since the last sync are the batch a power cut
+  // may take from the journal, as the file system's own journal may take
+  // the moves themselves, and a sync at the end would make each run wait for
+  // the disk to take all the moves of its folder as well.
   Put("end " + Number(static_cast<std::uint64_t>(moved)) + "\n");
-  const OpResult synced = file_->Sync();
   file_.reset();
-  if (!synced.ok()) {
-    throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), synced.message);
-  }
 }
 
 namespace {

@@ -5,9 +5,8 @@
 // One file per run in the user's state folder. Each move is written down
 // before it is made, into the system's memory (so that it survives the
 // program being killed) at the cost of a copy, with no system call; every
-// few thousand moves and at the end of the run the journal is synced to the
-// disk. A file that was written down but never moved is still at its old
-// name, and the undo recognises it there and leaves it alone.
+// kMovesPerSync moves the journal is synced to the disk. A file that was written down but never
+// moved is still at its old name, and the undo recognises it there and leaves it alone.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +58,12 @@ class JournalStore {
 /// The journals in the user's state folder: $XDG_STATE_HOME/quarrin (by
 /// default ~/.local/state/quarrin) on Linux, %LOCALAPPDATA%\Quarrin on Windows.
 JournalStore& SystemJournalStore();
+
+/// Every this many moves the journal is synced to the disk: a power cut may
+/// lose the record of the moves since. Each sync makes the run wait for the
+/// disk, which on most file systems takes every move made so far with it, so
+/// the end of a run is not synced either.
+inline constexpr std::size_t kMovesPerSync = 16384;
 
 /// How long journals are kept: a new run removes those older than this, and
 /// all but the newest kMaxJournals.

@@ -158,8 +158,8 @@ TEST(RunJournal, ARunWritesEachMoveBeforeMakingItThenItsCreatedSubfoldersAndItsE
   EXPECT_EQ(run->created, std::vector<Text>{QARN_T("pdf")});
   const std::string text = f.Journal();
   EXPECT_EQ(text.substr(text.size() - 6), "end 3\n");
-  // The end is synced to the disk.
-  EXPECT_EQ(f.journals.syncedLengths.begin()->second.back(), text.size());
+  // A short run makes no sync: the disk takes the journal in its own time.
+  EXPECT_TRUE(f.journals.syncedLengths.empty());
 }
 
 TEST(RunJournal, ARunThatMovesNothingLeavesNoJournal) {
@@ -277,8 +277,8 @@ TEST(RunJournal, AWriteThatFailsStopsTheRunBeforeTheNextMove) {
 
 // A power cut loses what was written since the last sync: at most the moves
 // of one stretch between syncs.
-TEST(RunJournal, IsSyncedEveryFewThousandMovesAndAtTheEnd) {
-  constexpr int kFiles = 4097;
+TEST(RunJournal, IsSyncedEveryFewThousandMoves) {
+  constexpr int kFiles = static_cast<int>(kMovesPerSync) + 1;
   const auto fill = [](Fixture& f) {
     for (int i = 0; i < kFiles; ++i) {
       const Text name = AsciiText("f" + std::to_string(i) + ".txt");
@@ -290,36 +290,20 @@ TEST(RunJournal, IsSyncedEveryFewThousandMovesAndAtTheEnd) {
   f.Run();
   const std::string text = f.Journal();
   const std::vector<std::size_t>& syncs = f.journals.syncedLengths.begin()->second;
-  ASSERT_EQ(syncs.size(), 2u);
-  EXPECT_EQ(syncs[1], text.size());
+  ASSERT_EQ(syncs.size(), 1u);
   // What a power cut right after the first sync would leave.
   FakeJournalStore cut;
   cut.files[f.journals.Journals()[0]] = text.substr(0, syncs[0]);
   const std::optional<JournalRun> run = LatestRun(cut, f.folder, f.fs.IdentityOf(f.folder));
   ASSERT_TRUE(run);
-  EXPECT_EQ(run->moves.size(), 4096u);
+  EXPECT_EQ(run->moves.size(), kMovesPerSync);
 
   // A sync that fails stops the run before the move it should have secured.
   Fixture failing;
   fill(failing);
   failing.journals.failSync = OpResult{Status::Other, QARN_T("Input/output error")};
   EXPECT_THROW(failing.Run(), RunError);
-  EXPECT_EQ(failing.sink.tried.size(), 4095u);
-}
-
-TEST(RunJournal, AnEndThatCannotBeSyncedIsAnErrorAfterTheMoves) {
-  Fixture f;
-  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
-  f.journals.failSync = OpResult{Status::Other, QARN_T("Input/output error")};
-  try {
-    f.Run();
-    ADD_FAILURE() << "an unsynced journal was not reported";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.detail(), QARN_T("Input/output error"));
-  }
-  EXPECT_TRUE(f.fs.At(Join(QARN_T("txt"), QARN_T("a.txt"))));
-  ASSERT_TRUE(f.Latest());
-  EXPECT_EQ(f.Latest()->moves.size(), 1u);
+  EXPECT_EQ(failing.sink.tried.size(), kMovesPerSync - 1);
 }
 
 TEST(JournalEscapes, EveryNameComesBackExactlyAndNoEscapeHoldsABlankOrALineEnd) {
