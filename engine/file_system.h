@@ -3,6 +3,7 @@
 // views need besides (whole folders listed, entries moved by path).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,6 +119,10 @@ class Folder {
   /// a file number from the listing it makes a file's identity. 0 where the
   /// listing gives no file numbers.
   virtual std::uint64_t Volume() { return 0; }
+  /// How many moves a run keeps under way at once: 1 where the system
+  /// answers each call at once, more where each waits for a network. Above
+  /// 1, Move is called from that many threads at once, for distinct names.
+  virtual std::size_t MovesInFlight() { return 1; }
 };
 
 /// One entry of a folder as the window's folder views show it. The name is

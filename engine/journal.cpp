@@ -160,7 +160,7 @@ RunJournal::RunJournal(JournalStore& store, const Text& folderPath,
 
 RunJournal::~RunJournal() = default;
 
-void RunJournal::WillMove(TextView name, const Text& key, const EntryInfo& info) {
+std::size_t RunJournal::WillMove(TextView name, const Text& key, const EntryInfo& info) {
   if (!file_) Open();
   // One buffer, kept from move to move: a record costs no allocation.
   record_.assign("M ");
@@ -190,10 +190,26 @@ void RunJournal::WillMove(TextView name, const Text& key, const EntryInfo& info)
       throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), synced.message);
     }
   }
+  return moves_++;
 }
 
 void RunJournal::MoveFailed() {
   if (file_) Put("XM\n");
+}
+
+void RunJournal::MoveFailed(std::size_t move) {
+  if (!file_) return;
+  if (move + 1 == moves_) {
+    Put("XM\n");
+    return;
+  }
+  // By number: "XM" takes back the last move written down, and journals
+  // read by earlier versions, which know no "XN", keep the move, whose file
+  // the undo then finds at its old name and leaves there.
+  record_.assign("XN ");
+  AppendNumber(record_, move);
+  record_ += '\n';
+  Put(record_);
 }
 
 void RunJournal::Open() {
@@ -253,6 +269,9 @@ std::optional<JournalRun> Parse(const std::string& name, const std::string& byte
   run.name = name;
   std::size_t start = kMagic.size();
   bool haveFolder = false;
+  // The number of each move kept in run.moves, as "XN" names them.
+  std::vector<std::size_t> numbers;
+  std::size_t written = 0;
   while (start < bytes.size()) {
     const std::size_t end = bytes.find('\n', start);
     if (end == std::string::npos) break;
@@ -276,6 +295,7 @@ std::optional<JournalRun> Parse(const std::string& name, const std::string& byte
       ParseNumber(f[1], run.startedMicroseconds);
       if (!movesToo) break;
     } else if (f[0] == "M" && f.size() == 7) {
+      const std::size_t number = written++;
       std::optional<Text> key = UnescapeUnits(f[1]);
       std::optional<Text> file = UnescapeUnits(f[2]);
       JournalRun::Move move;
@@ -296,10 +316,19 @@ std::optional<JournalRun> Parse(const std::string& name, const std::string& byte
         }
       }
       run.moves.push_back(std::move(move));
+      numbers.push_back(number);
     } else if (f[0] == "D" && f.size() == 2) {
       if (std::optional<Text> key = UnescapeUnits(f[1])) run.created.push_back(std::move(*key));
     } else if (f[0] == "XM" && !run.moves.empty()) {
       run.moves.pop_back();
+      numbers.pop_back();
+    } else if (f[0] == "XN" && f.size() == 2) {
+      std::size_t number = 0;
+      if (!ParseNumber(f[1], number)) continue;
+      const auto at = std::lower_bound(numbers.begin(), numbers.end(), number);
+      if (at == numbers.end() || *at != number) continue;
+      run.moves.erase(run.moves.begin() + (at - numbers.begin()));
+      numbers.erase(at);
     } else if (f[0] == "XD" && !run.created.empty()) {
       run.created.pop_back();
     }

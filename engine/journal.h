@@ -83,9 +83,13 @@ class RunJournal {
   /// Writes down a move the run is about to make: the file `name` with its
   /// status `info` into the subfolder `key`. Throws RunError, saying where
   /// and why, when it cannot be written, so that the move is not made.
-  void WillMove(TextView name, const Text& key, const EntryInfo& info);
+  /// Returns the move's number in the journal, counting from 0.
+  std::size_t WillMove(TextView name, const Text& key, const EntryInfo& info);
   /// The move written down last was not made.
   void MoveFailed();
+  /// The move numbered `move` was not made: where several moves are under
+  /// way at once, a later one may have been written down since.
+  void MoveFailed(std::size_t move);
   /// Writes down that the run is about to create the subfolder `key`, so
   /// that a run killed right after creating it leaves nothing behind.
   void WillCreateFolder(const Text& key);
@@ -105,6 +109,7 @@ class RunJournal {
   std::string name_;
   std::unique_ptr<JournalFile> file_;
   std::size_t unsynced_ = 0;
+  std::size_t moves_ = 0;  // written down so far
 };
 
 /// One run as its journal tells it.

@@ -7,6 +7,7 @@
 #include "age_filter.h"
 #include "name_keys.h"
 #include "run_error.h"
+#include "run_moves.h"
 
 namespace qarn {
 
@@ -65,23 +66,6 @@ Text KeyOf(const OrderRequest& request, const EntryInfo& info, const EntryPath& 
 }  // namespace
 
 namespace {
-
-// Moves one file into its subfolder. The move is tried first: in a folder
-// being ordered the subfolder mostly exists already, so one call does the
-// work. Only when the target folder is missing is it created and the move
-// tried again.
-OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder, const Text& target,
-                           RunJournal* journal) {
-  OpResult moved = folder.Move(name, target);
-  if (moved.status != Status::NotFound) return moved;
-  if (journal != nullptr) journal->WillCreateFolder(subfolder);
-  OpResult created = folder.CreateDirectory(subfolder);
-  if (created.ok()) return folder.Move(name, target);
-  if (journal != nullptr) journal->FolderNotCreated();
-  // The folder exists after all, so the move's own error tells why.
-  if (created.status == Status::AlreadyExists) return moved;
-  return created;
-}
 
 // What a move would do, told without changing anything: the run's own steps
 // played against what the folder holds, and against what the moves foretold
@@ -155,17 +139,20 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   if (env.preview) foresight.emplace(*folder);
   const Action action = env.preview ? Action::Preview : Action::Move;
 
+  StatusReadAhead statuses(*folder, listing, namesOnly);
+  RunMoves moves(*folder, statuses.Workers(), journal ? &*journal : nullptr, sink, summary,
+                 request.FolderPath);
   Text target;  // reused from file to file
   try {
     for (std::size_t index = 0; index < listing.size(); ++index) {
-      sink.Progress(index, listing.size());
+      moves.Progress(index, listing.size());
       const TextView name = listing[index];
       if (IsDotOrDotDot(name)) continue;
       EntryInfo info;
-      if (namesOnly && listing.KindOf(index) == ListedKind::File) {
+      if (!statuses.Needed(index)) {
         info.identity = {volume, listing.FileNumberOf(index)};
       } else {
-        info = folder->Examine(name);
+        info = statuses.Examine(index);
         if (info.isDirectory) continue;
       }
       const EntryPath path{folderPrefix, name};
@@ -177,26 +164,26 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
       // character, "notes." by its empty extension): the file is where it
       // belongs. No move is tried, as it could only be onto the file itself.
       if (NamesTheFolderItself(key)) {
-        sink.Tried({request.FolderPath, name, key, InPlace(), action});
+        moves.Known(name, key, InPlace(), action);
         continue;
       }
       target.assign(key).append(1, kSeparator).append(name);
-      OpResult moved;
       if (foresight) {
-        moved = foresight->Move(name, key, target);
+        const OpResult foretold = foresight->Move(name, key, target);
+        if (foretold.ok()) {
+          ++summary.moved;
+        } else {
+          ++summary.notMoved;
+        }
+        moves.Known(name, key, foretold, action);
       } else {
-        if (journal) journal->WillMove(name, key, info);
-        moved = MoveIntoSubfolder(*folder, name, key, target, journal ? &*journal : nullptr);
-        if (journal && !moved.ok()) journal->MoveFailed();
+        moves.Move(name, key, target, info);
       }
-      if (moved.ok()) {
-        ++summary.moved;
-      } else {
-        ++summary.notMoved;
-      }
-      sink.Tried({request.FolderPath, name, key, moved, action});
     }
+    moves.Finish();
   } catch (const RunError&) {
+    // The moves started before the error are finished and told of.
+    moves.EndAfterError();
     // The moves made so far stay in the journal, to be taken back; a
     // journal of no move goes.
     if (journal) {

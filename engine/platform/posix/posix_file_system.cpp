@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -98,9 +100,53 @@ OpResult ListFolderAt(const Text& path, ListScope scope, const EntryVisitor& vis
   });
 }
 
+// Where every call is a round trip over a network, a run keeps this many
+// moves under way at once; the waits then overlap. On 1 ms each way to an
+// SFTP share, 16 took a move from about 14 ms to about 1.
+constexpr std::size_t kNetworkMovesInFlight = 16;
+
+// The file system is told by its type (statfs), not by timing the first
+// moves: a local disk busy with other work answers as slowly as a share, and
+// on a local file system the kernel takes renames in one folder one after
+// another anyway, so threads would add their cost and save nothing. FUSE
+// counts as a network: sshfs and most other FUSE file systems are one, and
+// a FUSE daemon answers each call across a process boundary at least.
+bool IsNetworkFileSystem(int fd) {
+  struct statfs info;
+  if (fstatfs(fd, &info) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x65735546UL:  // FUSE (sshfs, rclone, ...)
+    case 0x6969UL:      // NFS
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2 (the kernel's SMB client)
+    case 0x517BUL:      // SMB (the old client)
+    case 0x01021997UL:  // 9p
+    case 0x5346414FUL:  // AFS
+    case 0x6B414653UL:  // kAFS
+    case 0x00C36400UL:  // Ceph
+    case 0x73757245UL:  // Coda
+    case 0x564CUL:      // NCP
+      return true;
+    default:
+      return false;
+  }
+}
+
+// QARN_MOVES_IN_FLIGHT sets the number whatever the file system: 1 makes a
+// run on a share go one move at a time, as the tests compare; more lets them
+// overlap moves on a local disk.
+std::size_t MovesInFlightFor(int fd) {
+  if (const char* forced = std::getenv("QARN_MOVES_IN_FLIGHT")) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(forced, &end, 10);
+    if (end != forced && *end == '\0' && value >= 1 && value <= 64) return value;
+  }
+  return IsNetworkFileSystem(fd) ? kNetworkMovesInFlight : 1;
+}
+
 class PosixFolder final : public Folder {
  public:
-  explicit PosixFolder(int fd) : fd_(fd) {
+  explicit PosixFolder(int fd) : fd_(fd), movesInFlight_(MovesInFlightFor(fd)) {
     struct stat st;
     if (fstat(fd_, &st) == 0) volume_ = st.st_dev;
   }
@@ -166,7 +212,7 @@ class PosixFolder final : public Folder {
   }
 
   OpResult Move(TextView name, const Text& relativeTarget) override {
-    return MoveNoReplace(SystemMoveCalls(), fd_, name.data(), relativeTarget.c_str());
+    return MoveNoReplace(SystemMoveCalls(), fd_, name.data(), relativeTarget.c_str(), &refusals_);
   }
 
   PathKind Look(const Text& relativePath, bool followLink, OpResult& error) override {
@@ -191,10 +237,13 @@ class PosixFolder final : public Folder {
   }
 
   std::uint64_t Volume() override { return volume_; }
+  std::size_t MovesInFlight() override { return movesInFlight_; }
 
  private:
   int fd_;
   std::uint64_t volume_ = 0;
+  std::size_t movesInFlight_;
+  MoveRefusals refusals_;
 };
 
 class PosixFileSystem final : public FileSystem {

@@ -31,6 +31,10 @@ bool LinksRefused(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
 }
 
+// Of those, the answers of a file system that has no hard links at all. EPERM
+// is left out: the kernel gives it for one file it will not link, too.
+bool LinksUnsupported(int error) { return error == EOPNOTSUPP || error == ENOSYS; }
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -132,16 +136,25 @@ OpResult ResultFromErrno(int error) {
   return {status, std::strerror(error)};
 }
 
-OpResult MoveNoReplace(const MoveCalls& calls, int fd, const char* from, const char* to) {
-  if (calls.renameNoReplace(fd, from, to) == 0) return {};
-  int error = errno;
-  if (!FlagRefused(error)) return ResultFromErrno(error);
-
-  struct stat source {};
-  if (calls.status(fd, from, &source) != 0) return ResultFromErrno(errno);
-  if (calls.link(fd, from, to) == 0) return RemoveOldName(calls, fd, from, to, source);
-  error = errno;
-  if (!LinksRefused(error)) return ResultFromErrno(error);
+OpResult MoveNoReplace(const MoveCalls& calls, int fd, const char* from, const char* to,
+                       MoveRefusals* refusals) {
+  int error = 0;
+  if (refusals == nullptr || !refusals->noReplaceFlag.load(std::memory_order_relaxed)) {
+    if (calls.renameNoReplace(fd, from, to) == 0) return {};
+    error = errno;
+    if (!FlagRefused(error)) return ResultFromErrno(error);
+    if (refusals != nullptr) refusals->noReplaceFlag.store(true, std::memory_order_relaxed);
+  }
+  if (refusals == nullptr || !refusals->hardLinks.load(std::memory_order_relaxed)) {
+    struct stat source {};
+    if (calls.status(fd, from, &source) != 0) return ResultFromErrno(errno);
+    if (calls.link(fd, from, to) == 0) return RemoveOldName(calls, fd, from, to, source);
+    error = errno;
+    if (!LinksRefused(error)) return ResultFromErrno(error);
+    if (refusals != nullptr && LinksUnsupported(error)) {
+      refusals->hardLinks.store(true, std::memory_order_relaxed);
+    }
+  }
   return CheckAndRename(calls, fd, from, to);
 }
 

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+
 #include "file_system.h"
 
 namespace qarn {
@@ -19,6 +21,16 @@ struct MoveCalls {
 
 const MoveCalls& SystemMoveCalls();
 
+/// What a file system refused once and will refuse again: the moves of one
+/// run into one folder then skip the call. Only answers that hold for the
+/// whole file system are kept (the flag unknown, hard links not supported),
+/// never one about a single file, such as a link the kernel refuses for
+/// another user's file. Moves on several threads share it.
+struct MoveRefusals {
+  std::atomic<bool> noReplaceFlag{false};
+  std::atomic<bool> hardLinks{false};
+};
+
 /// Moves `from` to `to`, both relative to the folder `fd`, never replacing:
 /// 1. renameat2 with RENAME_NOREPLACE, atomic;
 /// 2. where the file system refuses that flag, linkat then unlinkat. The link
@@ -30,7 +42,10 @@ const MoveCalls& SystemMoveCalls();
 ///    the target is free and a plain rename. This last step is not atomic: an
 ///    entry created under the target name between the check and the rename
 ///    would be replaced.
-OpResult MoveNoReplace(const MoveCalls& calls, int fd, const char* from, const char* to);
+/// With `refusals`, what the file system refused before is not asked again,
+/// and what it refuses now is kept for the next moves.
+OpResult MoveNoReplace(const MoveCalls& calls, int fd, const char* from, const char* to,
+                       MoveRefusals* refusals = nullptr);
 
 /// The reason given when another program renamed a file onto the old name
 /// between the link and the unlink: the file that was moved is under the new

@@ -1,0 +1,299 @@
+#include "run_moves.h"
+
+#include "run_error.h"
+
+namespace qarn {
+
+FolderWorkers::FolderWorkers(Folder& folder, std::size_t threads) : folder_(folder) {
+  threads_.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+FolderWorkers::~FolderWorkers() { Stop(); }
+
+void FolderWorkers::Start(Job& job) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.push_back(&job);
+  }
+  started_.notify_one();
+}
+
+void FolderWorkers::WaitFor(const Job& job) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  finished_.wait(lock, [&job] { return job.done; });
+}
+
+void FolderWorkers::Stop() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    waiting_.clear();
+  }
+  started_.notify_all();
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+void FolderWorkers::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    started_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+    if (stopping_) return;
+    Job& job = *waiting_.front();
+    waiting_.pop_front();
+    lock.unlock();
+    if (job.kind == Job::Kind::Move) {
+      OpResult moved = folder_.Move(job.name, job.target);
+      lock.lock();
+      job.moved = std::move(moved);
+    } else {
+      EntryInfo info = folder_.Examine(job.name);
+      lock.lock();
+      job.info = std::move(info);
+    }
+    job.done = true;
+    finished_.notify_all();
+  }
+}
+
+namespace {
+
+bool IsDotOrDotDot(TextView name) { return name == QARN_T(".") || name == QARN_T(".."); }
+
+}  // namespace
+
+StatusReadAhead::StatusReadAhead(Folder& folder, const NameList& listing, bool namesOnly)
+    : folder_(folder), listing_(listing), namesOnly_(namesOnly), ahead_(folder.MovesInFlight()) {
+  if (ahead_ > 1) workers_ = std::make_unique<FolderWorkers>(folder, ahead_);
+}
+
+bool StatusReadAhead::Needed(std::size_t index) const {
+  if (IsDotOrDotDot(listing_[index])) return false;
+  return !(namesOnly_ && listing_.KindOf(index) == ListedKind::File);
+}
+
+EntryInfo StatusReadAhead::Examine(std::size_t index) {
+  if (!workers_) return folder_.Examine(listing_[index]);
+  if (next_ <= index) next_ = index;
+  while (jobs_.size() < ahead_ && next_ < listing_.size()) {
+    if (Needed(next_)) {
+      FolderWorkers::Job& job = jobs_.emplace_back();
+      job.kind = FolderWorkers::Job::Kind::Examine;
+      job.name = listing_[next_];
+      indexes_.push_back(next_);
+      workers_->Start(job);
+    }
+    ++next_;
+  }
+  while (!jobs_.empty()) {
+    workers_->WaitFor(jobs_.front());
+    const std::size_t examined = indexes_.front();
+    EntryInfo info = std::move(jobs_.front().info);
+    jobs_.pop_front();
+    indexes_.pop_front();
+    if (examined == index) return info;
+  }
+  return folder_.Examine(listing_[index]);
+}
+
+OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder, const Text& target,
+                           RunJournal* journal) {
+  // The move is tried first: in a folder being ordered the subfolder mostly
+  // exists already, so one call does the work. Only when the target folder
+  // is missing is it created and the move tried again.
+  OpResult moved = folder.Move(name, target);
+  if (moved.status != Status::NotFound) return moved;
+  if (journal != nullptr) journal->WillCreateFolder(subfolder);
+  OpResult created = folder.CreateDirectory(subfolder);
+  if (created.ok()) return folder.Move(name, target);
+  if (journal != nullptr) journal->FolderNotCreated();
+  // The folder exists after all, so the move's own error tells why.
+  if (created.status == Status::AlreadyExists) return moved;
+  return created;
+}
+
+namespace {
+
+bool IsAscii(TextView name) {
+  for (const TChar c : name) {
+    if (static_cast<std::make_unsigned_t<TChar>>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A name as file systems that ignore letter case, or drop trailing dots and
+// blanks (SMB shares of Windows servers), may take it.
+Text Folded(TextView name) {
+  std::size_t end = name.size();
+  while (end > 0 && (name[end - 1] == QARN_T('.') || name[end - 1] == QARN_T(' '))) --end;
+  Text folded(name.substr(0, end));
+  for (TChar& c : folded) {
+    if (c >= QARN_T('A') && c <= QARN_T('Z')) c = static_cast<TChar>(c - QARN_T('A') + QARN_T('a'));
+  }
+  return folded;
+}
+
+}  // namespace
+
+RunMoves::RunMoves(Folder& folder, FolderWorkers* workers, RunJournal* journal, ProgressSink& sink,
+                   RunSummary& summary, TextView folderPath)
+    : folder_(folder),
+      workers_(workers),
+      journal_(journal),
+      sink_(sink),
+      summary_(summary),
+      folderPath_(folderPath),
+      inFlight_(workers != nullptr ? folder.MovesInFlight() : 1) {}
+
+RunMoves::~RunMoves() {
+  if (workers_ != nullptr) workers_->Stop();
+}
+
+void RunMoves::Progress(std::size_t handled, std::size_t total) {
+  if (pending_.empty()) {
+    sink_.Progress(handled, total);
+    return;
+  }
+  Pending& later = pending_.emplace_back();
+  later.kind = Pending::Kind::Progress;
+  later.handled = handled;
+  later.total = total;
+}
+
+void RunMoves::Known(TextView name, const Text& key, const OpResult& outcome, Action action) {
+  if (pending_.empty()) {
+    Tell(name, key, outcome, action);
+    return;
+  }
+  Pending& later = pending_.emplace_back();
+  later.kind = Pending::Kind::Known;
+  later.name = name;
+  later.key = key;
+  later.outcome = outcome;
+  later.action = action;
+}
+
+void RunMoves::Count(const OpResult& outcome) {
+  if (outcome.ok()) {
+    ++summary_.moved;
+  } else {
+    ++summary_.notMoved;
+  }
+}
+
+void RunMoves::Tell(TextView name, const Text& key, const OpResult& outcome, Action action) {
+  sink_.Tried({folderPath_, name, key, outcome, action});
+}
+
+// Where a move may go beside the ones under way with the same outcome it
+// would have alone: into a subfolder known to be there, under a name that no
+// move under way may take for its own. Names beyond ASCII go alone: which of
+// them a file system takes for one (letter case, Unicode normalisation)
+// differs from one file system to the next.
+bool RunMoves::CanOverlap(TextView name, const Text& key) const {
+  return inFlight_ > 1 && ready_.count(key) != 0 && IsAscii(name) &&
+         folded_.count(Folded(name)) == 0;
+}
+
+void RunMoves::MoveNow(TextView name, const Text& key, const Text& target, const EntryInfo& info) {
+  if (journal_ != nullptr) journal_->WillMove(name, key, info);
+  const OpResult moved = MoveIntoSubfolder(folder_, name, key, target, journal_);
+  if (journal_ != nullptr && !moved.ok()) journal_->MoveFailed();
+  Count(moved);
+  if (inFlight_ > 1 && moved.ok()) ready_.insert(key);
+  Tell(name, key, moved, Action::Move);
+}
+
+void RunMoves::Move(TextView name, const Text& key, const Text& target, const EntryInfo& info) {
+  if (!CanOverlap(name, key)) {
+    Drain();
+    MoveNow(name, key, target, info);
+    return;
+  }
+  const std::size_t number = journal_ != nullptr ? journal_->WillMove(name, key, info) : 0;
+  Pending& move = pending_.emplace_back();
+  move.kind = Pending::Kind::Move;
+  move.name = name;
+  move.key = key;
+  move.journalNumber = number;
+  move.job.name = name;
+  move.job.target = target;
+  folded_.insert(Folded(name));
+  workers_->Start(move.job);
+  ++underWay_;
+  while (underWay_ >= inFlight_) CompleteFront();
+}
+
+// Tells what comes first in listing order, waiting for its move if it is one.
+void RunMoves::CompleteFront() {
+  Pending& head = pending_.front();
+  if (head.kind == Pending::Kind::Move) workers_->WaitFor(head.job);
+  Pending front = std::move(head);
+  pending_.pop_front();
+  switch (front.kind) {
+    case Pending::Kind::Progress:
+      sink_.Progress(front.handled, front.total);
+      return;
+    case Pending::Kind::Known:
+      Tell(front.name, front.key, front.outcome, front.action);
+      return;
+    case Pending::Kind::Move:
+      break;
+  }
+  --underWay_;
+  folded_.erase(Folded(front.name));
+  OpResult moved = std::move(front.job.moved);
+  try {
+    // The subfolder went away since the move before (another program
+    // removed or renamed it): alone, the move would now find it missing and
+    // create it, or find it recreated by the move before.
+    if (moved.status == Status::NotFound) {
+      moved = MoveIntoSubfolder(folder_, front.name, front.key, front.job.target, journal_);
+    }
+    if (journal_ != nullptr && !moved.ok()) journal_->MoveFailed(front.journalNumber);
+  } catch (const RunError&) {
+    journalFailed_ = true;
+    throw;
+  }
+  Count(moved);
+  Tell(front.name, front.key, moved, Action::Move);
+}
+
+void RunMoves::Drain() {
+  while (!pending_.empty()) CompleteFront();
+}
+
+void RunMoves::Finish() { Drain(); }
+
+void RunMoves::EndAfterError() {
+  if (!journalFailed_) {
+    try {
+      Drain();
+      return;
+    } catch (const RunError&) {
+      // The journal failed as well: the moves not started stay unmade.
+    }
+  }
+  if (workers_ != nullptr) workers_->Stop();
+  // What the threads did is told, in order, and nothing more is written.
+  for (Pending& later : pending_) {
+    switch (later.kind) {
+      case Pending::Kind::Progress:
+        sink_.Progress(later.handled, later.total);
+        break;
+      case Pending::Kind::Known:
+        Tell(later.name, later.key, later.outcome, later.action);
+        break;
+      case Pending::Kind::Move:
+        if (!later.job.done) return;
+        Count(later.job.moved);
+        Tell(later.name, later.key, later.job.moved, Action::Move);
+        break;
+    }
+  }
+  pending_.clear();
+}
+
+}  // namespace qarn
