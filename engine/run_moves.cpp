@@ -116,21 +116,20 @@ OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
 
 namespace {
 
-bool IsAscii(TextView name) {
-  for (const TChar c : name) {
-    if (static_cast<std::make_unsigned_t<TChar>>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-// A name as file systems that ignore letter case, or drop trailing dots and
-// blanks (SMB shares of Windows servers), may take it.
+// What is left of a name once everything is dropped that a file system may
+// take as the same in two names: trailing dots and blanks (SMB shares of
+// Windows servers), and letters, which letter case and Unicode
+// normalisation map onto one another, ASCII or not (the Kelvin sign is a
+// "k" where case is ignored). Two names a file system takes for one leave
+// the same; most names of one folder leave different ones (their numbers).
 Text Folded(TextView name) {
   std::size_t end = name.size();
   while (end > 0 && (name[end - 1] == QARN_T('.') || name[end - 1] == QARN_T(' '))) --end;
-  Text folded(name.substr(0, end));
-  for (TChar& c : folded) {
-    if (c >= QARN_T('A') && c <= QARN_T('Z')) c = static_cast<TChar>(c - QARN_T('A') + QARN_T('a'));
+  Text folded;
+  for (const TChar c : name.substr(0, end)) {
+    const auto unit = static_cast<std::make_unsigned_t<TChar>>(c);
+    const bool letter = (unit | 0x20) >= 'a' && (unit | 0x20) <= 'z';
+    if (unit < 0x80 && !letter) folded.push_back(c);
   }
   return folded;
 }
@@ -189,12 +188,9 @@ void RunMoves::Tell(TextView name, const Text& key, const OpResult& outcome, Act
 
 // Where a move may go beside the ones under way with the same outcome it
 // would have alone: into a subfolder known to be there, under a name that no
-// move under way may take for its own. Names beyond ASCII go alone: which of
-// them a file system takes for one (letter case, Unicode normalisation)
-// differs from one file system to the next.
+// move under way may take for its own.
 bool RunMoves::CanOverlap(TextView name, const Text& key) const {
-  return inFlight_ > 1 && ready_.count(key) != 0 && IsAscii(name) &&
-         folded_.count(Folded(name)) == 0;
+  return inFlight_ > 1 && ready_.count(key) != 0 && folded_.count(Folded(name)) == 0;
 }
 
 void RunMoves::MoveNow(TextView name, const Text& key, const Text& target, const EntryInfo& info) {

@@ -62,8 +62,7 @@ bool Mask::Matches(std::string_view name) const {
     if (m < units_.size() && units_[m] == kStar) {
       starMask = m++;
       starText = t;
-    } else if (m < units_.size() &&
-               (units_[m] == kQuestion || units_[m] == unitAt(t, length))) {
+    } else if (m < units_.size() && (units_[m] == kQuestion || units_[m] == unitAt(t, length))) {
       ++m;
       t += length == 0 ? DecodeUtf8(name, t).length : length;
     } else if (starMask != SIZE_MAX) {

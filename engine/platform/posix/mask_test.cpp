@@ -39,9 +39,18 @@ TEST(Mask, FollowsTheFourWildcardRules) {
       {"?.txt", "\xC3\xA9.txt", true},
       {"?.txt", "\xF0\x9F\x93\xB7.txt", true},  // a character beyond the BMP
       // Bytes that are not valid UTF-8 match only themselves.
-      {"\xFF*", "\xFF" "abc", true},
-      {"\xFE*", "\xFF" "abc", false},
-      {"?abc", "\xFF" "abc", true},
+      {"\xFF*",
+       "\xFF"
+       "abc",
+       true},
+      {"\xFE*",
+       "\xFF"
+       "abc",
+       false},
+      {"?abc",
+       "\xFF"
+       "abc",
+       true},
       {"\xC3*", "\xC3\xA9", false},
   };
   for (const Case& c : cases) {
@@ -59,7 +68,7 @@ TEST(FirstCharacter, TakesTheWholeUtf8CharacterOrOneInvalidByte) {
       {"\xE6\x97\xA5\xE8\xA8\x98", "\xE6\x97\xA5"},
       {"\xF0\x9F\x93\xB7 photo", "\xF0\x9F\x93\xB7"},
       {"\xFF\xFE", "\xFF"},
-      {"\xC3(", "\xC3"},         // a lead byte without its continuation
+      {"\xC3(", "\xC3"},          // a lead byte without its continuation
       {"\xE0\x80\x80x", "\xE0"},  // an overlong form
   };
   for (const Case& c : cases) EXPECT_EQ(FirstCharacterKey(c.name), c.key);

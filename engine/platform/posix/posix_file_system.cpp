@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "file_system.h"
@@ -132,6 +133,33 @@ bool IsNetworkFileSystem(int fd) {
   }
 }
 
+// Whether the folder lies on an sshfs mount, by the mount's type in
+// /proc/self/mountinfo, found by the device's numbers.
+bool OnSshfs(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  FILE* mounts = std::fopen("/proc/self/mountinfo", "re");
+  if (mounts == nullptr) return false;
+  const std::string device =
+      std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  char line[4096];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, mounts) != nullptr) {
+    // "36 35 0:52 / /mnt rw,... shared:1 - fuse.sshfs host:/path rw,..."
+    const std::string_view text = line;
+    const std::size_t first = text.find(' ');
+    const std::size_t second = text.find(' ', first + 1);
+    const std::size_t third = text.find(' ', second + 1);
+    if (third == std::string_view::npos || text.substr(second + 1, third - second - 1) != device) {
+      continue;
+    }
+    found = text.find(" - fuse.sshfs ") != std::string_view::npos;
+    break;
+  }
+  std::fclose(mounts);
+  return found;
+}
+
 // QARN_MOVES_IN_FLIGHT sets the number whatever the file system: 1 makes a
 // run on a share go one move at a time, as the tests compare; more lets them
 // overlap moves on a local disk.
@@ -149,6 +177,7 @@ class PosixFolder final : public Folder {
   explicit PosixFolder(int fd) : fd_(fd), movesInFlight_(MovesInFlightFor(fd)) {
     struct stat st;
     if (fstat(fd_, &st) == 0) volume_ = st.st_dev;
+    refusals_.linksLookApart = IsNetworkFileSystem(fd_) && OnSshfs(fd_);
   }
   ~PosixFolder() override { close(fd_); }
   PosixFolder(const PosixFolder&) = delete;

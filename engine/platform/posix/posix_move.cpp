@@ -35,16 +35,24 @@ bool LinksRefused(int error) {
 // is left out: the kernel gives it for one file it will not link, too.
 bool LinksUnsupported(int error) { return error == EOPNOTSUPP || error == ENOSYS; }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+// sshfs shows the two names of a hard link as two files, each with its own
+// inode number and a link count of 1 (as its manual says): there, one file
+// under two names is told by what the server reports of it instead.
+bool SameFile(const struct stat& a, const struct stat& b, bool linksLookApart) {
+  if (!linksLookApart) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return a.st_dev == b.st_dev && a.st_mode == b.st_mode && a.st_size == b.st_size &&
+         a.st_uid == b.st_uid && a.st_gid == b.st_gid && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 // Takes away the name `path` only while it still names `linked`: a file that
 // another program renamed onto it meanwhile is theirs and stays.
-void RemoveNameIfStill(const MoveCalls& calls, int fd, const char* path,
-                       const struct stat& linked) {
+void RemoveNameIfStill(const MoveCalls& calls, int fd, const char* path, const struct stat& linked,
+                       bool linksLookApart) {
   struct stat now {};
-  if (calls.status(fd, path, &now) == 0 && SameFile(now, linked)) calls.unlink(fd, path);
+  if (calls.status(fd, path, &now) == 0 && SameFile(now, linked, linksLookApart)) {
+    calls.unlink(fd, path);
+  }
 }
 
 // The second half of the move by hard link: the file now has both names, and
@@ -54,7 +62,7 @@ void RemoveNameIfStill(const MoveCalls& calls, int fd, const char* path,
 // whatever else is found, both names stay. `source` is the file the old name
 // held before the link.
 OpResult RemoveOldName(const MoveCalls& calls, int fd, const char* from, const char* to,
-                       const struct stat& source) {
+                       const struct stat& source, bool linksLookApart) {
   struct stat target {};
   struct stat current {};
   const bool targetSeen = calls.status(fd, to, &target) == 0;
@@ -63,27 +71,29 @@ OpResult RemoveOldName(const MoveCalls& calls, int fd, const char* from, const c
     // Another program renamed or deleted the file after the link: our new name
     // goes too, rather than keep the file here as well or bring it back.
     const int error = errno;
-    if (targetSeen && SameFile(target, source)) RemoveNameIfStill(calls, fd, to, target);
+    if (targetSeen && SameFile(target, source, linksLookApart)) {
+      RemoveNameIfStill(calls, fd, to, target, linksLookApart);
+    }
     return ResultFromErrno(error);
   }
   // When the new name cannot be looked up any more (its folder was renamed
   // away right after the link), a link count higher than before the link
   // still shows that the file has a second name, so removing the old one
   // cannot lose it.
-  const bool sameFile = targetSeen
-                            ? SameFile(current, target)
-                            : SameFile(current, source) && current.st_nlink > source.st_nlink;
+  const bool sameFile =
+      targetSeen ? SameFile(current, target, linksLookApart)
+                 : SameFile(current, source, linksLookApart) && current.st_nlink > source.st_nlink;
   if (sameFile) {
     if (calls.unlink(fd, from) == 0) return {};
     // Leave the file where it was rather than under two names.
     const int error = errno;
-    if (targetSeen) RemoveNameIfStill(calls, fd, to, target);
+    if (targetSeen) RemoveNameIfStill(calls, fd, to, target, linksLookApart);
     return ResultFromErrno(error);
   }
   if (!targetSeen) return ResultFromErrno(targetError);
   // The old name still holds our file, so another program's file took the new
   // name from our link.
-  if (SameFile(current, source)) return ResultFromErrno(EEXIST);
+  if (SameFile(current, source, linksLookApart)) return ResultFromErrno(EEXIST);
   return {Status::Other, kReplacedDuringMove};
 }
 
@@ -148,7 +158,10 @@ OpResult MoveNoReplace(const MoveCalls& calls, int fd, const char* from, const c
   if (refusals == nullptr || !refusals->hardLinks.load(std::memory_order_relaxed)) {
     struct stat source {};
     if (calls.status(fd, from, &source) != 0) return ResultFromErrno(errno);
-    if (calls.link(fd, from, to) == 0) return RemoveOldName(calls, fd, from, to, source);
+    if (calls.link(fd, from, to) == 0) {
+      const bool apart = refusals != nullptr && refusals->linksLookApart;
+      return RemoveOldName(calls, fd, from, to, source, apart);
+    }
     error = errno;
     if (!LinksRefused(error)) return ResultFromErrno(error);
     if (refusals != nullptr && LinksUnsupported(error)) {

@@ -29,6 +29,9 @@ const MoveCalls& SystemMoveCalls();
 struct MoveRefusals {
   std::atomic<bool> noReplaceFlag{false};
   std::atomic<bool> hardLinks{false};
+  /// The file system shows the two names of a hard link as two files (sshfs):
+  /// they are then told to be one by their size, times, mode and owner.
+  bool linksLookApart = false;
 };
 
 /// Moves `from` to `to`, both relative to the folder `fd`, never replacing:
