@@ -1,6 +1,9 @@
 #include "fake_file_system.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace qarn {
 
@@ -26,6 +29,7 @@ class FakeFolder final : public Folder {
   explicit FakeFolder(FakeFileSystem& fs) : fs_(fs) {}
 
   OpResult List(const Text& mask, NameList& names) override {
+    const std::lock_guard<std::mutex> lock(*fs_.mutex_);
     names = NameList();
     if (!fs_.listResult_.ok()) return fs_.listResult_;
     if (mask.empty()) return {};
@@ -41,6 +45,7 @@ class FakeFolder final : public Folder {
   }
 
   EntryInfo Examine(TextView name) override {
+    const std::lock_guard<std::mutex> lock(*fs_.mutex_);
     EntryInfo info;
     auto it = fs_.entries_.find(Text(name));
     if (it == fs_.entries_.end()) {
@@ -80,6 +85,7 @@ class FakeFolder final : public Folder {
   }
 
   OpResult CreateDirectory(const Text& relativePath) override {
+    const std::lock_guard<std::mutex> lock(*fs_.mutex_);
     const Text path = Normalize(relativePath);
     if (path.empty() || fs_.entries_.count(path) != 0) {
       return {Status::AlreadyExists, QARN_T("File exists")};
@@ -90,8 +96,14 @@ class FakeFolder final : public Folder {
     return {};
   }
 
+  std::size_t MovesInFlight() override { return fs_.movesInFlight_; }
+
   OpResult Move(TextView nameView, const Text& relativeTarget) override {
     const Text name(nameView);
+    if (fs_.movesInFlight_ > 1) {
+      std::this_thread::sleep_for(std::chrono::microseconds(std::hash<Text>()(name) % 7 * 150));
+    }
+    const std::lock_guard<std::mutex> lock(*fs_.mutex_);
     if (auto failing = fs_.failingMoves_.find(name); failing != fs_.failingMoves_.end()) {
       return failing->second;
     }
@@ -110,6 +122,7 @@ class FakeFolder final : public Folder {
   }
 
   PathKind Look(const Text& relativePath, bool followLink, OpResult& error) override {
+    const std::lock_guard<std::mutex> lock(*fs_.mutex_);
     const Text path = Normalize(relativePath);
     if (path.empty()) return PathKind::Directory;
     auto it = fs_.entries_.find(path);
@@ -129,6 +142,7 @@ class FakeFolder final : public Folder {
   }
 
   OpResult RemoveEmptyDirectory(const Text& relativePath) override {
+    const std::lock_guard<std::mutex> lock(*fs_.mutex_);
     const Text path = Normalize(relativePath);
     auto it = fs_.entries_.find(path);
     if (it == fs_.entries_.end()) return {Status::NotFound, QARN_T("No such file or directory")};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,11 @@ class FakeFileSystem final : public FileSystem {
   /// Makes the next moves of `name` fail with `status` and `message`.
   void FailMove(const Text& name, Status status, Text message);
 
+  /// Makes its folder ask for `moves` moves under way at once (Folder::
+  /// MovesInFlight); each move then waits a little, longer for some names
+  /// than for others, so that moves end in another order than they started.
+  void SetMovesInFlight(std::size_t moves) { movesInFlight_ = moves; }
+
   /// Makes opening (or else listing) the folder fail with `status` and `message`.
   void FailOpen(Status status, Text message);
   void FailListing(Status status, Text message);
@@ -65,6 +71,9 @@ class FakeFileSystem final : public FileSystem {
   std::uint64_t lastId_ = 0;
   OpResult openResult_;
   OpResult listResult_;
+  std::size_t movesInFlight_ = 1;
+  // Moves on the run's threads and the run's other calls take turns.
+  std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();  // copies share it
 };
 
 /// A clock set by the test; local time is UTC shifted by a fixed offset.

@@ -28,10 +28,10 @@ import tempfile
 import time
 
 SSHD = "/usr/sbin/sshd"
-# Caches off: sshfs's own (names, attributes) and the kernel's, so that each
-# call the program makes is a call on the server, as on a share that other
-# machines change.
-SSHFS_CACHES_OFF = os.environ.get("WT19_OPTS", "dir_cache=no")
+# sshfs's own cache of names and attributes off: each call the program makes
+# asks the server, as on a share that other machines change. The kernel's
+# caches keep the timeouts sshfs gives them.
+SSHFS_CACHES_OFF = "dir_cache=no"
 
 
 class Unavailable(Exception):

@@ -194,8 +194,13 @@ struct Refusing {
     Called(std::string("unlink ") + path);
     return result;
   }
+  static inline bool inodesPerName = false;  // as sshfs shows a hard link's names
   static int Stat(int fd, const char* path, struct stat* info) {
     const int result = SystemMoveCalls().status(fd, path, info);
+    if (result == 0 && inodesPerName) {
+      info->st_ino = std::hash<std::string>()(path);
+      info->st_nlink = 1;
+    }
     Called(std::string("status ") + path);
     return result;
   }
@@ -408,6 +413,113 @@ TEST(MoveNoReplace, FallsBackWhenTheFileSystemRefusesTheFlagOrHardLinks) {
     EXPECT_EQ(result.message, c.message) << c.what;
     EXPECT_EQ(Refusing::calls, c.calls) << c.what;
     EXPECT_FALSE(Refusing::interfere) << c.what << ": the other program never got its turn";
+    EXPECT_EQ(Files(dir), c.files) << c.what;
+  }
+}
+
+// A run's moves share what the file system refused: the next move skips a
+// call refused for the whole file system, and only such a call.
+TEST(MoveNoReplace, LearnsWhatTheFileSystemRefusesForTheNextMoves) {
+  struct Case {
+    const char* what;
+    int renameError, linkError;
+    std::vector<std::string> secondMove;  // the calls of the move after the first
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {"the flag refused",
+       EINVAL,
+       0,
+       {"status b.txt", "link", "status sub/b.txt", "status b.txt", "unlink b.txt"},
+       {"sub/a.txt=a", "sub/b.txt=b"}},
+      {"no hard links either",
+       EINVAL,
+       EOPNOTSUPP,
+       {"status sub/b.txt", "rename"},
+       {"sub/a.txt=a", "sub/b.txt=b"}},
+      // The kernel refuses one link for a file of another user: the next
+      // file may be linked.
+      {"one link refused",
+       EINVAL,
+       EPERM,
+       {"status b.txt", "link", "status sub/b.txt", "rename"},
+       {"sub/a.txt=a", "sub/b.txt=b"}},
+      // A move refused for its own reason teaches nothing.
+      {"another device", EXDEV, 0, {"renameat2"}, {"a.txt=a", "b.txt=b"}},
+  };
+  const MoveCalls refusing = {Refusing::RenameNoReplace, Refusing::Link, Refusing::Unlink,
+                              Refusing::Stat, Refusing::Rename};
+  for (const Case& c : cases) {
+    TempFolder dir;
+    dir.MakeFolder("sub");
+    dir.Write("a.txt", "a");
+    dir.Write("b.txt", "b");
+    Refusing::renameError = c.renameError;
+    Refusing::linkError = c.linkError;
+    Refusing::unlinkError = 0;
+    Refusing::interfere = nullptr;
+    const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    MoveRefusals refusals;
+    MoveNoReplace(refusing, fd, "a.txt", "sub/a.txt", &refusals);
+    Refusing::calls.clear();
+    MoveNoReplace(refusing, fd, "b.txt", "sub/b.txt", &refusals);
+    close(fd);
+
+    EXPECT_EQ(Refusing::calls, c.secondMove) << c.what;
+    EXPECT_EQ(Files(dir), c.files) << c.what;
+  }
+}
+
+// sshfs gives each name of a hard link an inode number of its own: there the
+// move tells its file by what the server reports of it, and still keeps a
+// file that another program renamed onto the old name.
+TEST(MoveNoReplace, WhereLinksLookApartTheFileIsToldByItsAttributes) {
+  struct Case {
+    const char* what;
+    bool linksLookApart;
+    bool otherFileOntoOldName;
+    Status status;
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {"told apart by inode numbers",
+       false,
+       false,
+       Status::AlreadyExists,
+       {"a.txt=new", "sub/a.txt=new"}},
+      {"told by attributes", true, false, Status::Ok, {"sub/a.txt=new"}},
+      {"another file onto the old name",
+       true,
+       true,
+       Status::Other,
+       {"a.txt=theirs", "sub/a.txt=new"}},
+  };
+  const MoveCalls refusing = {Refusing::RenameNoReplace, Refusing::Link, Refusing::Unlink,
+                              Refusing::Stat, Refusing::Rename};
+  for (const Case& c : cases) {
+    TempFolder dir;
+    dir.MakeFolder("sub");
+    dir.Write("a.txt", "new");
+    Refusing::renameError = EINVAL;
+    Refusing::linkError = 0;
+    Refusing::unlinkError = 0;
+    Refusing::interfereAfter = "link";
+    Refusing::interfere = nullptr;
+    if (c.otherFileOntoOldName) {
+      Refusing::interfere = [&dir] {
+        dir.Write("download.part", "theirs");
+        ASSERT_EQ(std::rename((dir / "download.part").c_str(), (dir / "a.txt").c_str()), 0);
+      };
+    }
+    Refusing::inodesPerName = true;
+    MoveRefusals refusals;
+    refusals.linksLookApart = c.linksLookApart;
+    const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    const OpResult result = MoveNoReplace(refusing, fd, "a.txt", "sub/a.txt", &refusals);
+    close(fd);
+    Refusing::inodesPerName = false;
+
+    EXPECT_EQ(result.status, c.status) << c.what;
     EXPECT_EQ(Files(dir), c.files) << c.what;
   }
 }
