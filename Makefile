@@ -63,6 +63,7 @@ soak: dev
 
 bench: release
 	@scripts/bench
+	@scripts/bench-share
 
 install: release
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"

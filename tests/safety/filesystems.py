@@ -3,8 +3,15 @@
 systems, each made in a small sparse image file and mounted for the run:
 ext4, XFS and Btrfs through loop devices, exFAT through exfat-fuse, NTFS
 through ntfs-3g (with windows_names, as desktops mount disks shared with
-Windows), and tmpfs. Their temporary folders lie on the mounted file system
+Windows), tmpfs, and an SFTP share: sshfs through a relay that holds the
+traffic back 1 ms each way, to an sshd of the test's own on 127.0.0.1
+(loopback_share.py). Their temporary folders lie on the mounted file system
 (TMPDIR for the suites, --base for invariant.py).
+
+On the share, where a run keeps several moves under way at once, the
+interference test runs too, and runs of a few folders are compared with runs
+of the same folders made one move at a time (QARN_MOVES_IN_FLIGHT=1): the
+same lines, byte for byte, and the same files where they went.
 
     filesystems.py --qarn build/dev/bin/qarn --e2e build/dev/bin/qarn_e2e_tests \\
         --failures build/dev/bin/qarn_failures_e2e_tests [--fs ext4,exfat] [--seeds 40]
@@ -30,6 +37,7 @@ import sys
 import tempfile
 import time
 
+import loopback_share
 from qarn_oracle import private_state_folder
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -46,7 +54,7 @@ EXFAT_TIMES = "315705600:4354646400"
 
 class FileSystem:
     def __init__(self, name, label, size_mib, mkfs=None, mount=None, kernel=None,
-                 loop=True, fuse=False, invariant_options=(), skips=()):
+                 loop=True, fuse=False, invariant_options=(), skips=(), share=False):
         self.name = name
         self.label = label          # as the skip reasons name it
         self.size_mib = size_mib
@@ -57,6 +65,7 @@ class FileSystem:
         self.fuse = fuse
         self.invariant_options = list(invariant_options)
         self.skips = list(skips)    # (suite, gtest name, why it does not apply here)
+        self.share = share          # served by loopback_share.py, not made in an image
 
 
 NO_LINKS = "{} has no symbolic links, and the test needs one"
@@ -106,6 +115,7 @@ FILE_SYSTEMS = [
         ]),
     FileSystem("tmpfs", "tmpfs", 128, mount=["mount", "-t", "tmpfs"], kernel="tmpfs",
                loop=False),
+    FileSystem("share", "SFTP share (sshfs)", 0, loop=False, fuse=True, share=True),
 ]
 
 
@@ -134,6 +144,11 @@ def run(argv, **kwargs):
 
 
 def check_machine(fs):
+    if fs.share:
+        why = loopback_share.missing_tools()
+        if why:
+            raise Skip(why)
+        return
     if os.geteuid() != 0:
         raise Skip("mounting needs root")
     tools = [(fs.mkfs or [None])[0], fs.mount[0]] + (["losetup"] if fs.loop else [])
@@ -249,6 +264,7 @@ class Mounted:
         self.work = None
         self.device = None
         self.point = None
+        self.share = None
 
     def __enter__(self):
         self.work = tempfile.mkdtemp(prefix=f"{WORK_PREFIX}{self.fs.name}-", dir=self.parent)
@@ -266,6 +282,15 @@ class Mounted:
         fs = self.fs
         self.point = os.path.join(self.work, "mnt")
         os.mkdir(self.point)
+        if fs.share:
+            exported = os.path.join(self.work, "export")
+            os.mkdir(exported)
+            try:
+                self.share = loopback_share.LoopbackShare(exported, self.point).__enter__()
+            except loopback_share.Unavailable as why:
+                raise Skip(str(why)) from why
+            self._make_tmp()
+            return
         if fs.loop:
             image = os.path.join(self.work, f"{fs.name}.img")
             with open(image, "wb") as f:
@@ -287,6 +312,9 @@ class Mounted:
             raise RuntimeError(f"{' '.join(argv)}: {message}")
         if not os.path.ismount(self.point):
             raise RuntimeError(f"{' '.join(argv)} reported success, yet nothing is mounted")
+        self._make_tmp()
+
+    def _make_tmp(self):
         self.tmp = os.path.join(self.point, "tmp")
         os.mkdir(self.tmp)
         try:
@@ -297,6 +325,8 @@ class Mounted:
     def __exit__(self, *_):
         if self.work is None:
             return False
+        if self.share is not None:
+            self.share.close()
         for point in mounts_below(self.work):
             unmount(point)
         if self.device:
@@ -365,6 +395,73 @@ def run_suite(binary, suite, fs, mounted, log, timeout):
     return skipped, code == 0
 
 
+# Names that make moves differ: letter case and Unicode forms of one name,
+# the Kelvin sign, blanks and inner dots, no extension, dot files, a file where
+# a subfolder would go ("txt") and a name already taken in its subfolder.
+COMPARED_NAMES = (
+    [f"IMG_{i:04d}.{ext}" for i, ext in enumerate(["jpg", "JPG", "png", "pdf", "txt"] * 40)]
+    + [f"invoice ({i}).pdf" for i in range(20)] + [f"notes.{i}.backup" for i in range(10)]
+    + ["caf\u00e9.txt", "cafe\u0301.txt", "Kx.txt", "\u212ax.txt", "README", ".profile",
+       "notes.", "txt", "a b c.tar.gz", "\u00c5ngstr\u00f6m.jpg", "\u00e5ngstr\u00f6m.jpg"])
+COMPARED_RUNS = [["-t", "0"], ["-a", "0"], ["-my", "0"], ["-md", "0"], ["-t", "400"]]
+
+
+def make_compared_folder(folder):
+    os.makedirs(os.path.join(folder, "jpg"))
+    os.makedirs(os.path.join(folder, "pdf"))
+    with open(os.path.join(folder, "pdf", "IMG_0003.pdf"), "w") as f:
+        f.write("there before")
+    now = time.time()
+    for number, name in enumerate(COMPARED_NAMES):
+        path = os.path.join(folder, name)
+        with open(path, "w") as f:
+            f.write(name)
+        when = now - (number % 5) * 200 * 86400
+        os.utime(path, (when, when))
+
+
+def compare_one_at_a_time(args, mounted, log):
+    """Runs qarn on two copies of a folder on the share, one move at a time
+    and as it chooses; the lines and the folders must come out the same."""
+    seen = os.path.join(mounted.point, "compare")
+    served = os.path.join(mounted.share.exported, "compare")
+    os.mkdir(served)
+    compared = 0
+    for number, arguments in enumerate(COMPARED_RUNS):
+        results = []
+        for way, moves in (("alone", "1"), ("overlapped", None)):
+            name = f"{number}-{way}"
+            make_compared_folder(os.path.join(served, name))
+            env = {k: v for k, v in os.environ.items() if k != "QARN_MOVES_IN_FLIGHT"}
+            env.update({"TZ": "UTC", "LC_ALL": "C.UTF-8"})
+            if moves:
+                env["QARN_MOVES_IN_FLIGHT"] = moves
+            folder = os.path.join(seen, name)
+            result = subprocess.run([args.qarn, folder, "*"] + arguments, env=env,
+                                    capture_output=True, timeout=args.timeout)
+            tree = sorted((os.path.relpath(os.path.join(d, f), os.path.join(served, name)),
+                           open(os.path.join(d, f), "rb").read())
+                          for d, _, files in os.walk(os.path.join(served, name)) for f in files)
+            results.append((result.returncode, result.stdout.replace(folder.encode(), b"FOLDER"),
+                            result.stderr.replace(folder.encode(), b"FOLDER"), tree))
+        if results[0] != results[1]:
+            log.append(f"one at a time and overlapped differ for {' '.join(arguments)}:\n"
+                       f"alone: {results[0][:3]}\noverlapped: {results[1][:3]}")
+            return False
+        compared += 1
+    return compared == len(COMPARED_RUNS)
+
+
+def run_interference(args, mounted, log):
+    env = dict(os.environ, TMPDIR=mounted.tmp)
+    argv = [sys.executable, "-B", os.path.join(HERE, "interference.py"), "--qarn", args.qarn,
+            "--shim", args.shim, "--rounds", str(args.rounds)]
+    code, out, err = run_program(argv, args.timeout, env)
+    if code != 0:
+        log.append(out + err)
+    return code == 0
+
+
 def test_one(args, fs):
     """Returns the file system's line and whether it passed."""
     log = []
@@ -379,6 +476,15 @@ def test_one(args, fs):
             names, ok = run_suite(binary, suite, fs, mounted, log, args.timeout)
             skipped += names
             e2e_ok = e2e_ok and ok
+        extra = ""
+        if fs.share:
+            same = compare_one_at_a_time(args, mounted, log)
+            extra += "  same as one at a time" if same else "  NOT the same as one at a time"
+            e2e_ok = e2e_ok and same
+            if args.shim:
+                interfered = run_interference(args, mounted, log)
+                extra += "  interference ok" if interfered else "  interference FAILED"
+                e2e_ok = e2e_ok and interfered
     for name, why in skipped:
         print(f"filesystems: {fs.name:<6} skipped {name}: {why}")
     e2e = "e2e ok" if e2e_ok else "e2e FAILED"
@@ -387,7 +493,7 @@ def test_one(args, fs):
     if skipped:
         e2e += f" ({len(skipped)} not applicable)"
     line = (f"filesystems: {fs.name:<6} seeds {seeds if seeds is not None else '?'}  "
-            f"files lost {lost if lost is not None else '?'}  {e2e}")
+            f"files lost {lost if lost is not None else '?'}  {e2e}{extra}")
     if seeds_failed != 0:
         line += f"  seeds FAILED {seeds_failed if seeds_failed is not None else '?'}"
     passed = seeds_failed == 0 and lost == 0 and e2e_ok
@@ -401,6 +507,8 @@ def main():
     parser.add_argument("--qarn", required=True)
     parser.add_argument("--e2e", help="qarn_e2e_tests")
     parser.add_argument("--failures", help="qarn_failures_e2e_tests")
+    parser.add_argument("--shim", help="libqarn_move_shim.so, for the interference test on the share")
+    parser.add_argument("--rounds", type=int, default=3, help="interference rounds on the share")
     parser.add_argument("--fs", default=",".join(fs.name for fs in FILE_SYSTEMS),
                         help="comma-separated, of: " + " ".join(fs.name for fs in FILE_SYSTEMS))
     parser.add_argument("--seeds", type=int, default=40)
