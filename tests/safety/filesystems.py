@@ -115,7 +115,9 @@ FILE_SYSTEMS = [
         ]),
     FileSystem("tmpfs", "tmpfs", 128, mount=["mount", "-t", "tmpfs"], kernel="tmpfs",
                loop=False),
-    FileSystem("share", "SFTP share (sshfs)", 0, loop=False, fuse=True, share=True),
+    # sshfs numbers each name of a file anew (its manual says so of hard links).
+    FileSystem("share", "SFTP share (sshfs)", 0, loop=False, fuse=True, share=True,
+               invariant_options=["--identity", "content"]),
 ]
 
 

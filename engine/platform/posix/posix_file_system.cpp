@@ -188,12 +188,16 @@ class PosixFolder final : public Folder {
     const int listFd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return ResultFromErrno(errno);
     const Mask matcher(mask);
-    OpResult read = ReadFolder(listFd, [&matcher, &names](int, const dirent& entry) {
+    const bool numbered = !refusals_.linksLookApart;
+    OpResult read = ReadFolder(listFd, [&matcher, &names, numbered](int, const dirent& entry) {
       if (!matcher.Matches(entry.d_name)) return true;
       const ListedKind kind = entry.d_type == DT_REG       ? ListedKind::File
                               : entry.d_type == DT_UNKNOWN ? ListedKind::Unknown
                                                            : ListedKind::Other;
-      names.Add(entry.d_name, kind, entry.d_ino);
+      // sshfs numbers each name anew, so its numbers tell no file: the run
+      // then asks each file's status, and the journal keeps its size and
+      // time for the undo to know it by.
+      names.Add(entry.d_name, numbered ? kind : ListedKind::Unknown, numbered ? entry.d_ino : 0);
       return true;
     });
     if (!read.ok()) names = NameList();
@@ -213,7 +217,8 @@ class PosixFolder final : public Folder {
     info.creationKnown = true;
     info.creation =
         (own.stx_mask & STATX_BTIME) ? FromStatx(own.stx_btime) : FromStatx(own.stx_mtime);
-    info.identity = {makedev(own.stx_dev_major, own.stx_dev_minor), own.stx_ino};
+    info.identity = {makedev(own.stx_dev_major, own.stx_dev_minor),
+                     refusals_.linksLookApart ? 0 : own.stx_ino};
     info.size = own.stx_size;
     if (!S_ISLNK(own.stx_mode)) {
       info.isDirectory = S_ISDIR(own.stx_mode);
