@@ -112,7 +112,18 @@ class LoopbackShare:
                     f"PidFile {self.work}/sshd.pid\nSubsystem sftp internal-sftp\n")
         if os.geteuid() == 0:
             os.makedirs("/run/sshd", mode=0o755, exist_ok=True)  # sshd's privilege separation
-        self.sshd = subprocess.Popen([SSHD, "-D", "-e", "-f", config], stdout=subprocess.DEVNULL,
+        argv = [SSHD, "-D", "-e", "-f", config]
+        self.remote_path = self.exported
+        if os.geteuid() == 0 and shutil.which("unshare"):
+            # The server sees the exported folder at the mount point's own path,
+            # as a client and a NAS that share paths do: an absolute link made
+            # through the mount then leads to the same place on both sides,
+            # and never back into the mount (where the server would wait on
+            # its own answer).
+            argv = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                    'mount --bind "$0" "$1" && shift && exec "$@"', self.exported, self.mount_point] + argv
+            self.remote_path = self.mount_point
+        self.sshd = subprocess.Popen(argv, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE, text=True)
         wait_for_port(sshd_port, self.sshd, "sshd")
 
@@ -127,7 +138,7 @@ class LoopbackShare:
             SSHFS_CACHES_OFF, f"IdentityFile={user_key}", "StrictHostKeyChecking=no",
             "UserKnownHostsFile=/dev/null", "LogLevel=ERROR", "Compression=no"])
         argv = ["sshfs", "-p", str(relay_port), "-o", options,
-                f"{getpass.getuser()}@127.0.0.1:{self.exported}", self.mount_point]
+                f"{getpass.getuser()}@127.0.0.1:{self.remote_path}", self.mount_point]
         result = subprocess.run(argv, capture_output=True, text=True, timeout=60)
         if result.returncode != 0:
             raise Unavailable(f"sshfs: {(result.stderr or result.stdout).strip()}")
