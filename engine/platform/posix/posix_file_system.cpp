@@ -102,8 +102,11 @@ OpResult ListFolderAt(const Text& path, ListScope scope, const EntryVisitor& vis
 }
 
 // Where every call is a round trip over a network, a run keeps this many
-// moves under way at once; the waits then overlap. On 1 ms each way to an
-// SFTP share, 16 took a move from about 14 ms to about 1.
+// moves under way at once; the waits then overlap. The kernel still takes
+// the changes to one folder one at a time (a link into a subfolder, the
+// removal of the old name), so beyond a few more add little: on 2,000 files
+// over an SFTP share with 1 ms each way, 8, 16 and 64 took about the same
+// time, 2 to 3 times less than one at a time.
 constexpr std::size_t kNetworkMovesInFlight = 16;
 
 // The file system is told by its type (statfs), not by timing the first
