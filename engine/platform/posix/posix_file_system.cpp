@@ -106,7 +106,7 @@ OpResult ListFolderAt(const Text& path, ListScope scope, const EntryVisitor& vis
 // the changes to one folder one at a time (a link into a subfolder, the
 // removal of the old name), so beyond a few more add little: on 2,000 files
 // over an SFTP share with 1 ms each way, 8, 16 and 64 took about the same
-// time, 2 to 3 times less than one at a time.
+// time, half that of one at a time (18 s against 37 s).
 constexpr std::size_t kNetworkMovesInFlight = 16;
 
 // The file system is told by its type (statfs), not by timing the first
