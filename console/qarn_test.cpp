@@ -300,7 +300,8 @@ TEST(RunQarn, UndoExitCodesTellWhatHappened) {
   taken.Add(QARN_T("a.txt"));  // another file under the old name
   EXPECT_EQ(taken.Run(undo), kExitNotAllMoved);
   EXPECT_EQ(taken.output.out[0], QARN_T("file: a.txt not moved back to: /inbox") +
-                                     Text(1, kSeparator) + QARN_T(" (File exists)"));
+                                     Text(1, kSeparator) + QARN_T(" (") +
+                                     RefusalResult(Refusal::NameTaken).message + QARN_T(")"));
 
   Console unmarked;
   unmarked.Add(QARN_T("a.txt"));

@@ -157,7 +157,8 @@ TEST(OrderFolder, ANameTakenInTheSubfolderIsNeverReplaced) {
   EXPECT_EQ(f.fs.At(Join(QARN_T("txt"), QARN_T("a.txt")))->content, QARN_T("older"));
   EXPECT_EQ(f.fs.At(Join(QARN_T("txt"), QARN_T("b.txt")))->content, QARN_T("b"));
   EXPECT_EQ(f.sink.lines[1], QARN_T("file: a.txt not moved to: /work") + Sep() + QARN_T("txt") +
-                                 Sep() + QARN_T(" (File exists)"));
+                                 Sep() + QARN_T(" (") + RefusalResult(Refusal::NameTaken).message +
+                                 QARN_T(")"));
 }
 
 TEST(OrderFolder, AFailedMoveIsReportedWithTheSystemsReasonAndTheRunGoesOn) {
@@ -386,11 +387,11 @@ TEST(OrderFolder, APreviewsLinesSayWouldMove) {
   OrderRequest request{f.folder, QARN_T("*.*"), SortType::Extension, 0};
   OrderFolder(request, f.sink, {f.fs, f.clock, f.dates, Wording::Console, nullptr, true});
   const Text txt = QARN_T("/work") + Sep() + QARN_T("txt") + Sep();
-  EXPECT_EQ(
-      f.sink.lines,
-      (std::vector<Text>{QARN_T("Processing, sort by file extention *.*..."),
-                         QARN_T("file: a.txt would not move to: ") + txt + QARN_T(" (File exists)"),
-                         QARN_T("file: b.txt would move to: ") + txt, QARN_T("Finished !")}));
+  EXPECT_EQ(f.sink.lines,
+            (std::vector<Text>{QARN_T("Processing, sort by file extention *.*..."),
+                               QARN_T("file: a.txt would not move to: ") + txt + QARN_T(" (") +
+                                   RefusalResult(Refusal::NameTaken).message + QARN_T(")"),
+                               QARN_T("file: b.txt would move to: ") + txt, QARN_T("Finished !")}));
 }
 
 TEST(OrderFolder, AnUnreadableModificationTimeEndsTheRunKeepingEarlierMoves) {
