@@ -144,11 +144,12 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
 
   std::optional<RunJournal> journal;
   if (env.journal != nullptr && !env.preview) {
-    journal.emplace(*env.journal, request.FolderPath, env.fileSystem.IdentityOf(request.FolderPath),
-                    request.SortType);
+    journal.emplace(*env.journal, request.FolderPath,
+                    LastingIdentityOf(env.fileSystem, request.FolderPath), request.SortType);
   }
   // Sorting by name with no age limit needs no time of a file; a regular
-  // file, as the listing tells it, then needs no status call at all.
+  // file, as the listing tells it, then needs no status call at all, as
+  // long as the listing's file number is one an undo can know it by.
   const bool namesOnly = !IsDateMode(request.SortType) && request.OlderThan == 0;
   const std::uint64_t volume = folder->Volume();
   std::optional<Foresight> foresight;
@@ -162,7 +163,7 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
       const TextView name = listing[index];
       if (IsDotOrDotDot(name)) continue;
       EntryInfo info;
-      if (namesOnly && listing.KindOf(index) == ListedKind::File) {
+      if (namesOnly && volume != 0 && listing.KindOf(index) == ListedKind::File) {
         info.identity = {volume, listing.FileNumberOf(index)};
       } else {
         info = folder->Examine(name);

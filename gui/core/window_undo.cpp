@@ -102,8 +102,9 @@ void WindowCore::UndoLastOrder() {
   if (running_) return;
   const std::optional<Text> folder = FolderToOrder();
   if (!folder) return;
-  const std::optional<JournalRun> run = LatestRun(
-      *services_.journals, *folder, services_.fileSystem.IdentityOf(*folder), /*movesToo=*/false);
+  const std::optional<JournalRun> run =
+      LatestRun(*services_.journals, *folder, LastingIdentityOf(services_.fileSystem, *folder),
+                /*movesToo=*/false);
   if (!run) {
     // Another window, or qarn, may have taken it back since the menu was set.
     view_.ShowMessage(BoxKind::Information, QARN_T("Nothing to undo in ") + *folder, {});
@@ -138,7 +139,7 @@ void WindowCore::ShowUndoStatus() {
   const std::optional<Text> folder = view_.SelectedFolder();
   const bool undoable =
       folder && !folder->empty() &&
-      LatestRun(*services_.journals, *folder, services_.fileSystem.IdentityOf(*folder),
+      LatestRun(*services_.journals, *folder, LastingIdentityOf(services_.fileSystem, *folder),
                 /*movesToo=*/false);
   view_.SetEnabled(Control::Undolastorder1, undoable);
 }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -30,6 +31,21 @@ bool DirectoryTest(int fd, const Text& path) {
   struct statx target;
   if (statx(fd, path.c_str(), 0, STATX_TYPE, &target) != 0) return FailureMeansDirectory(errno);
   return S_ISDIR(target.stx_mode);
+}
+
+// Whether the file system keeps a file's inode number when it is renamed and
+// over time. FAT and exFAT make their numbers up from where an entry lies,
+// and FUSE file systems (exfat-fuse, sshfs, ...) hand out numbers of their
+// own that a later run may see differently; there an undo knows a file by
+// its size and time instead.
+bool KeepsFileNumbers(int fd) {
+  constexpr long kMsdos = 0x4d44;
+  constexpr long kExfat = 0x2011bab0;
+  constexpr long kFuse = 0x65735546;
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  const long type = static_cast<long>(fs.f_type);
+  return type != kMsdos && type != kExfat && type != kFuse;
 }
 
 UnixTime FromStatx(const statx_timestamp& ts) {
@@ -100,9 +116,9 @@ OpResult ListFolderAt(const Text& path, ListScope scope, const EntryVisitor& vis
 
 class PosixFolder final : public Folder {
  public:
-  explicit PosixFolder(int fd) : fd_(fd) {
+  explicit PosixFolder(int fd) : fd_(fd), keepsNumbers_(KeepsFileNumbers(fd)) {
     struct stat st;
-    if (fstat(fd_, &st) == 0) volume_ = st.st_dev;
+    if (keepsNumbers_ && fstat(fd_, &st) == 0) volume_ = st.st_dev;
   }
   ~PosixFolder() override { close(fd_); }
   PosixFolder(const PosixFolder&) = delete;
@@ -138,7 +154,8 @@ class PosixFolder final : public Folder {
     info.creationKnown = true;
     info.creation =
         (own.stx_mask & STATX_BTIME) ? FromStatx(own.stx_btime) : FromStatx(own.stx_mtime);
-    info.identity = {makedev(own.stx_dev_major, own.stx_dev_minor), own.stx_ino};
+    info.identity = {makedev(own.stx_dev_major, own.stx_dev_minor),
+                     keepsNumbers_ ? own.stx_ino : 0};
     info.size = own.stx_size;
     if (!S_ISLNK(own.stx_mode)) {
       info.isDirectory = S_ISDIR(own.stx_mode);
@@ -194,7 +211,8 @@ class PosixFolder final : public Folder {
 
  private:
   int fd_;
-  std::uint64_t volume_ = 0;
+  bool keepsNumbers_;
+  std::uint64_t volume_ = 0;  // 0: no lasting file numbers
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -215,6 +233,13 @@ class PosixFileSystem final : public FileSystem {
     if (stat(path.c_str(), &st) != 0) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
                         static_cast<std::uint64_t>(st.st_ino)};
+  }
+
+  bool KeepsFileNumbers(const Text& path) override {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool keeps = fd >= 0 && qarn::KeepsFileNumbers(fd);
+    if (fd >= 0) close(fd);
+    return keeps;
   }
 
   OpResult ListFolder(const Text& path, ListScope scope, const EntryVisitor& visit) override {
