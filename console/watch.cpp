@@ -135,6 +135,8 @@ class Watcher final : public RunFilter, public ProgressSink {
   }
 
   void Record(const WaitResult& waited) {
+    // A change of the folder itself (its times, say) names no file.
+    if (waited.names.empty() && !waited.lostTrack) return;
     const std::int64_t now = NowMs();
     for (const Text& name : waited.names) {
       Waiting& file = waiting_[name];
@@ -153,12 +155,16 @@ class Watcher final : public RunFilter, public ProgressSink {
       // burst of thousands of files costs a few runs.
       gate = std::min(*lastEventMs_ + times_.quietMs, *firstEventMs_ + times_.gatherMs);
       if (now < gate) return gate;
+      // Every change so far is now among the waiting files (looked at
+      // below); the next change starts a gathering of its own.
+      firstEventMs_.reset();
+      lastEventMs_.reset();
     }
     std::optional<std::int64_t> due;
     auto consider = [&due](std::int64_t at) {
       if (!due || at < *due) due = at;
     };
-    if (lostTrack_) consider(gate);
+    if (lostTrack_) consider(now);
     // Files that arrived together settle together: the run waits for the
     // last of them, but no longer than gatherMs past the first.
     std::optional<std::int64_t> first;

@@ -34,6 +34,7 @@ class ScriptedWatch final : public FolderWatch {
   std::set<Text> openForWriting;
   bool reportsCloses = true;
   std::vector<std::int64_t> waits;  // the timeout of each wait
+  std::vector<std::int64_t> looks;  // when each file was looked at
 
   std::int64_t NowMs() const {
     return clock_.now.seconds * 1000 + clock_.now.nanoseconds / 1000000;
@@ -65,6 +66,7 @@ class ScriptedWatch final : public FolderWatch {
   }
   bool StopRequested() override { return false; }
   EntryState Look(TextView name) override {
+    looks.push_back(NowMs());
     EntryState state;
     const std::optional<FakeFileSystem::Entry> entry = fs_.At(Text(name));
     if (!entry) return state;
@@ -166,17 +168,31 @@ TEST(WatchAndOrder, AFileMovesOnceItHasSettledAndAStopEndsTheWatchWithExitZero) 
 }
 
 TEST(WatchAndOrder, FilesArrivingInABurstGoInOneRun) {
-  Fixture f;
-  // One file every 100 ms for 3 s: no run before the folder is quiet.
-  for (int i = 0; i < 30; ++i) {
-    f.Arrive(AsciiText("f" + std::to_string(i) + ".jpg"), 1000 + i * 100);
+  // Also after a change that named no file (the folder's own times), which
+  // must not leave the next burst ungathered.
+  for (const bool folderChangedBefore : {false, true}) {
+    Fixture f;
+    if (folderChangedBefore) {
+      WaitResult folderItself;
+      folderItself.end = WaitEnd::Changed;
+      f.watch.steps.push_back({kStartMs + 500, nullptr, folderItself});
+    }
+    // One file every 100 ms for 3 s: no run before the folder is quiet.
+    for (int i = 0; i < 30; ++i) {
+      f.Arrive(AsciiText("f" + std::to_string(i) + ".jpg"), 10000 + i * 100);
+    }
+    f.Run();
+    EXPECT_EQ(f.out.FileLines().size(), 30u);
+    // The first run, and one more once the last file settled: the earlier
+    // ones wait for the later.
+    EXPECT_EQ(f.out.Runs(), 2) << folderChangedBefore;
+    for (const auto& [line, at] : f.out.FileLines()) EXPECT_EQ(at, 17900) << line;
+    // No file is looked at while they still arrive, nor before the folder
+    // has been quiet for a second.
+    for (const std::int64_t at : f.watch.looks) {
+      EXPECT_FALSE(at > kStartMs && at < kStartMs + 13900) << at - kStartMs;
+    }
   }
-  f.Run();
-  EXPECT_EQ(f.out.FileLines().size(), 30u);
-  // The first run, and one more once the last file settled: the earlier
-  // ones wait for the later.
-  EXPECT_EQ(f.out.Runs(), 2);
-  for (const auto& [line, at] : f.out.FileLines()) EXPECT_EQ(at, 8900) << line;
 }
 
 TEST(WatchAndOrder, AFileOpenForWritingWaitsForItsCloseOrWhereClosesAreNotReportedIsLookedAtAgain) {
