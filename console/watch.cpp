@@ -62,8 +62,9 @@ class Watcher final : public RunFilter, public ProgressSink {
  private:
   // RunFilter: a file moves only when no one has it open for writing and
   // it has not changed for the settle time. The file stays held against
-  // writers from this check until its move was tried (Tried below), which
-  // leaves a new writer no gap; a writer that already has it open keeps it.
+  // writers from this check until its move was tried (Tried below): no
+  // program opens it for writing meanwhile (on Linux such an open waits
+  // for the move, on Windows it fails).
   bool Consider(TextView name) override {
     watch_.Release();
     const auto known = waiting_.find(name);
