@@ -345,7 +345,7 @@ def case_idle(qarn, base, seconds):
     before = cpu_seconds(w.proc.pid)
     time.sleep(seconds)
     spent = cpu_seconds(w.proc.pid) - before
-    print("idle: %.1f ms of CPU time in %d s of waiting" % (spent * 1000, seconds))
+    print("idle: %.3f ms of CPU time in %d s of waiting" % (spent * 1000, seconds))
     check(spent < 0.010, "idle: under 10 ms of CPU time in %d s (%.2f ms)" % (seconds, spent * 1000))
     code, took = w.stop()
     check(code == 0 and took < 1, "idle: SIGTERM exits 0 within a second")
