@@ -113,7 +113,7 @@ struct Console {
   std::unique_ptr<FolderWatch> (*watchFolder)(const Text&, OpResult&) = nullptr;
   RecordingOutput output;
 
-  explicit Console(Text folderPath = QARN_T("/inbox")) : folder(folderPath), fs(folderPath) {
+  explicit Console(const Text& folderPath = QARN_T("/inbox")) : folder(folderPath), fs(folderPath) {
     clock.now = {1700000000, 0};
   }
   void Add(const Text& path) { fs.Add(path, {FakeFileSystem::Kind::File, {0, 0}, {0, 0}, path}); }

@@ -442,8 +442,10 @@ TEST(OrderFolder, APreviewForetellsTheRunsOutcomesAndChangesNothing) {
   EXPECT_EQ(foreseen.moved, done.moved);
   EXPECT_EQ(foreseen.notMoved, done.notMoved);
   // The fixture holds each kind of outcome at least once.
-  const auto count = [&](Status status) {
-    return std::count_if(happened.begin(), happened.end(),
+  // A structured binding is captured through a name of its own: clang
+  // before 16 cannot capture one.
+  const auto count = [&tries = happened](Status status) {
+    return std::count_if(tries.begin(), tries.end(),
                          [&](const EventRecorder::File& file) { return file.status == status; });
   };
   EXPECT_EQ(count(Status::Ok), 7);
