@@ -259,13 +259,14 @@ TEST(OrderFolder, AFilterLeavesFilesOutHearsOfYoungOnesAndStopsTheRun) {
       {"a refused file stays, without a line",
        {QARN_T("b.txt")},
        1000,
-       {QARN_T("b.txt"), QARN_T("young.txt"), QARN_T("txt"), QARN_T("txt/a.txt"),
-        QARN_T("txt/c.txt")},
+       {QARN_T("b.txt"), QARN_T("young.txt"), QARN_T("txt"), Join(QARN_T("txt"), QARN_T("a.txt")),
+        Join(QARN_T("txt"), QARN_T("c.txt"))},
        true},
       {"a stop ends the run after the file in hand",
        {},
        1,
-       {QARN_T("b.txt"), QARN_T("c.txt"), QARN_T("young.txt"), QARN_T("txt"), QARN_T("txt/a.txt")},
+       {QARN_T("b.txt"), QARN_T("c.txt"), QARN_T("young.txt"), QARN_T("txt"),
+        Join(QARN_T("txt"), QARN_T("a.txt"))},
        false},
   };
   for (const Case& c : cases) {
