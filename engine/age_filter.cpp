@@ -34,8 +34,12 @@ bool OldEnough(UnixTime fileTime, std::int32_t olderThan, UnixTime now) {
 
 }  // namespace
 
-bool IsFileModifiedOldEnough(const EntryInfo& info, const EntryPath& path,
-                             std::int32_t olderThan, UnixTime now) {
+UnixTime ComesOfAge(UnixTime fileTime, std::int32_t olderThan) {
+  return {fileTime.seconds + std::int64_t{olderThan} * 86400, fileTime.nanoseconds};
+}
+
+bool IsFileModifiedOldEnough(const EntryInfo& info, const EntryPath& path, std::int32_t olderThan,
+                             UnixTime now) {
   if (olderThan == 0) return true;
   return OldEnough(GetFileModifiedDate(info, path), olderThan, now);
 }

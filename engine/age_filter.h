@@ -35,8 +35,13 @@ UnixTime GetFileCreationDate(const EntryInfo& info, UnixTime now);
 
 /// True when the file is at least `olderThan` whole days old by its
 /// modification time. With `olderThan` 0 no time is asked for.
-bool IsFileModifiedOldEnough(const EntryInfo& info, const EntryPath& path,
-                             std::int32_t olderThan, UnixTime now);
+bool IsFileModifiedOldEnough(const EntryInfo& info, const EntryPath& path, std::int32_t olderThan,
+                             UnixTime now);
+
+/// The moment a file whose age counts from `fileTime` becomes `olderThan`
+/// whole days old by the tests above; a file dated in the future counts by
+/// its distance, so for it this is the first such moment after its date.
+UnixTime ComesOfAge(UnixTime fileTime, std::int32_t olderThan);
 
 /// The same by the creation time.
 bool IsFileOldEnough(const EntryInfo& info, std::int32_t olderThan, UnixTime now);

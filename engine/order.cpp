@@ -34,12 +34,21 @@ Text TrimKey(Text key) {
 }
 
 bool PassesAgeTest(const OrderRequest& request, const EntryInfo& info, const EntryPath& path,
-                   Clock& clock) {
+                   const RunEnvironment& env) {
   if (request.OlderThan == 0) return true;
-  const UnixTime now = clock.Now();
-  return UsesCreationTime(request.SortType)
-             ? IsFileOldEnough(info, request.OlderThan, now)
-             : IsFileModifiedOldEnough(info, path, request.OlderThan, now);
+  const UnixTime now = env.clock.Now();
+  const bool creation = UsesCreationTime(request.SortType);
+  if (creation ? IsFileOldEnough(info, request.OlderThan, now)
+               : IsFileModifiedOldEnough(info, path, request.OlderThan, now)) {
+    return true;
+  }
+  // A file that has gone has no age to wait for.
+  if (env.filter != nullptr && (!creation || info.creationKnown)) {
+    const UnixTime fileTime =
+        creation ? GetFileCreationDate(info, now) : GetFileModifiedDate(info, path);
+    env.filter->TooYoung(path.name, ComesOfAge(fileTime, request.OlderThan));
+  }
+  return false;
 }
 
 Text KeyOf(const OrderRequest& request, const EntryInfo& info, const EntryPath& path,
@@ -159,6 +168,10 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   Text target;  // reused from file to file
   try {
     for (std::size_t index = 0; index < listing.size(); ++index) {
+      if (env.filter != nullptr && env.filter->StopRequested()) {
+        summary.stopped = true;
+        break;
+      }
       sink.Progress(index, listing.size());
       const TextView name = listing[index];
       if (IsDotOrDotDot(name)) continue;
@@ -170,7 +183,8 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
         if (info.isDirectory) continue;
       }
       const EntryPath path{folderPrefix, name};
-      if (!PassesAgeTest(request, info, path, env.clock)) continue;
+      if (!PassesAgeTest(request, info, path, env)) continue;
+      if (env.filter != nullptr && !env.filter->Consider(name)) continue;
 
       const Text key = KeyOf(request, info, path, env);
       ++summary.tried;
@@ -209,8 +223,9 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
     }
     throw;
   }
-  sink.Progress(listing.size(), listing.size());
   if (journal) journal->Close(summary.moved);
+  if (summary.stopped) return summary;
+  sink.Progress(listing.size(), listing.size());
 
   sink.Finished();
   return summary;

@@ -63,6 +63,23 @@ class ProgressSink {
   virtual void Progress(std::size_t /*handled*/, std::size_t /*total*/) {}
 };
 
+/// Narrows a run down to some of its files, and lets it be stopped between
+/// files: the watch mode moves only files that have stopped changing, and
+/// learns when a file too young for the age limit comes of age.
+class RunFilter {
+ public:
+  virtual ~RunFilter() = default;
+
+  /// Asked right before the move of `name` is tried (its age, if any,
+  /// passed); false leaves the file where it is, without a line.
+  virtual bool Consider(TextView name) = 0;
+  /// The age limit passed over `name`; it comes of age at `comesOfAge`.
+  virtual void TooYoung(TextView /*name*/, UnixTime /*comesOfAge*/) {}
+  /// Asked before each file: true ends the run there, after the file in
+  /// hand, without "Finished !".
+  virtual bool StopRequested() { return false; }
+};
+
 /// What a run works with besides its request.
 struct RunEnvironment {
   FileSystem& fileSystem;
@@ -74,6 +91,8 @@ struct RunEnvironment {
   /// Tells what the run would do, and changes nothing: no subfolder is
   /// created, no file moved, no journal written.
   bool preview = false;
+  /// Narrows the run down; none: every file the request names.
+  RunFilter* filter = nullptr;
 };
 
 /// What a completed run did: files it tried to move, and of those the ones
@@ -82,6 +101,8 @@ struct RunSummary {
   int tried = 0;
   int notMoved = 0;
   int moved = 0;
+  /// The filter asked the run to stop before the end of the listing.
+  bool stopped = false;
 };
 
 /// Runs the variant that request.SortType names (which must not be None).
