@@ -119,7 +119,7 @@ int RunQarn(const std::vector<Text>& allArgs, const ConsoleEnvironment& env, Con
                               journal ? env.journal : nullptr,
                               preview};
   try {
-    const RunSummary summary = RoutineFor(request.SortType)(request, out, runEnv);
+    const RunSummary summary = OrderFolder(request, out, runEnv);
     out.Flush();
     return summary.notMoved > 0 ? kExitNotAllMoved : kExitOk;
   } catch (const RunError& error) {

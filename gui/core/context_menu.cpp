@@ -2,7 +2,6 @@
 
 namespace qarn::gui {
 
-Text EntryName() { return AsciiText("Quarrin..."); }
 Text AddCaption() { return AsciiText("Add to folder context menu"); }
 Text RemoveCaption() { return AsciiText("Remove from folder context menu"); }
 
