@@ -3,6 +3,7 @@
 #include <new>
 
 #include "command_line.h"
+#include "quarrin_version.h"
 #include "run_error.h"
 #include "undo.h"
 
@@ -95,7 +96,7 @@ int RunQarn(const std::vector<Text>& allArgs, const ConsoleEnvironment& env, Con
   }
   const std::vector<Text> args(allArgs.begin() + static_cast<std::ptrdiff_t>(first), allArgs.end());
   if (args.size() == 1 && args[0] == QARN_T("--version")) {
-    out.Line(AsciiText("qarn 1.3.0"));
+    out.Line(AsciiText("qarn " QARN_VERSION));
     return kExitOk;
   }
 

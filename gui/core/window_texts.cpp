@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "native.h"
+#include "quarrin_version.h"
 #include "sort_type.h"
 
 namespace qarn::window {
@@ -55,7 +56,7 @@ Text NotMovedText(int count) {
 }
 
 Text AboutText(const Text& edition) {
-  Text text = Text(QARN_T("Quarrin GUI 1.3")) + kLineBreak +
+  Text text = Text(QARN_T("Quarrin GUI ") QARN_VERSION_SHORT) + kLineBreak +
               QARN_T("Auto sort and archive files into sub folders");
   if (!edition.empty()) text.append(kLineBreak).append(edition);
   return text + kLineBreak + QARN_T("Style \"Sapphire Kamri\" and icons: the Quarrin developers");
