@@ -51,6 +51,9 @@ bool IsNumber(TextView text) {
   return true;
 }
 
+// The banner's and the refusals' odd spellings ("Automaticly orgenaize",
+// "Folder does not exists") are kept on purpose: scripts and users match these
+// texts as the program has always written them. Do not correct them.
 const std::vector<Text>& Banner() {
   static const std::vector<Text> lines = [] {
     const std::string border(64, '#');

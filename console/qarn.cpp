@@ -28,6 +28,7 @@ int Undo(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOu
   }
   const Text& folder = args[0];
   if (!env.fileSystem.IsDirectory(folder)) {
+    // Worded as the run's own refusal, spelling included (command_line.cpp).
     out.Line(AsciiText("Error, Folder does not exists"));
     return kExitRefused;
   }

@@ -13,6 +13,11 @@ namespace {
 
 const TChar* const kLineBreak = QARN_T("\n\r");
 
+// The window's texts keep their odd wording and spelling ("older then", the
+// "\n\r" line breaks, "Item add to ..." in context_menu.cpp) on purpose:
+// users and the scripts that drive the window know them as they are. Do not
+// correct them.
+
 }  // namespace
 
 const std::vector<Text>& SortItems() {
