@@ -8,6 +8,7 @@
 #   make win-dist       a zip of Qarn.exe and QarnG.exe with the README and licence
 #   make lint           clang-tidy over the project's sources (make test runs it)
 #   make fuzz           each libFuzzer target for FUZZ_SECONDS (default 300) each
+#   make bench          qarn against the floor program (BENCH_ARGS=--quick: 100,000 files only)
 #   make soak           the safety tests at length: random folders for
 #                       SOAK_MINUTES (default 20), and many rounds of interference
 
@@ -67,7 +68,7 @@ soak: dev
 	  --shim build/dev/tests/safety/libqarn_move_shim.so --rounds 40
 
 bench: release
-	@scripts/bench
+	@scripts/bench $(BENCH_ARGS)
 
 install: release
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
