@@ -8,7 +8,8 @@
 #   make win-dist       a zip of Qarn.exe and QarnG.exe with the README and licence
 #   make lint           clang-tidy over the project's sources (make test runs it)
 #   make fuzz           each libFuzzer target for FUZZ_SECONDS (default 300) each
-#   make bench          qarn against the floor program (BENCH_ARGS=--quick: 100,000 files only)
+#   make bench          qarn against the floor program (BENCH_ARGS=--quick: 100,000 files only;
+#                       BENCH_ARGS="--quick --files 5000": every part on small folders)
 #   make soak           the safety tests at length: random folders for
 #                       SOAK_MINUTES (default 20), and many rounds of interference
 
