@@ -338,8 +338,8 @@ TEST(RunQarn, HelpShowsTheUnchangedBannerThenTheOptions) {
   EXPECT_EQ(console.Run({QARN_T("--help")}), kExitOk);
   const std::vector<Text>& banner = Banner();
   ASSERT_EQ(banner.size(), 21u);
-  EXPECT_EQ(banner[1], QARN_T("# Quarrin - v") + AsciiText(QARN_VERSION_SHORT) +
-                           Text(50 - std::size(QARN_VERSION_SHORT), QARN_T(' ')) + QARN_T("#"));
+  const Text title = QARN_T("# Quarrin - v") + AsciiText(QARN_VERSION_SHORT);
+  EXPECT_EQ(banner[1], title + Text(63 - title.size(), QARN_T(' ')) + QARN_T("#"));
   std::vector<Text> expected = banner;
   expected.insert(expected.end(), OptionLines().begin(), OptionLines().end());
   EXPECT_EQ(console.output.out, expected);
