@@ -150,6 +150,13 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   // Sorting by name with no age limit needs no time of a file; a regular
   // file, as the listing tells it, then needs no status call at all.
   const bool namesOnly = !IsDateMode(request.SortType) && request.OlderThan == 0;
+  // The listing's file number stands for the file's own in the journal. Some
+  // file systems number a listing otherwise (FUSE ones without inode numbers
+  // of their own, such as exfat-fuse), so the first regular file is asked for
+  // its status and the listing's numbers are taken only when its number
+  // matches; else every entry is asked, as in the date modes.
+  bool numbersChecked = false;
+  bool numbersHold = false;
   const std::uint64_t volume = folder->Volume();
   std::optional<Foresight> foresight;
   if (env.preview) foresight.emplace(*folder);
@@ -162,10 +169,15 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
       const TextView name = listing[index];
       if (IsDotOrDotDot(name)) continue;
       EntryInfo info;
-      if (namesOnly && listing.KindOf(index) == ListedKind::File) {
+      const bool listedFile = namesOnly && listing.KindOf(index) == ListedKind::File;
+      if (listedFile && numbersHold) {
         info.identity = {volume, listing.FileNumberOf(index)};
       } else {
         info = folder->Examine(name);
+        if (listedFile && !numbersChecked && info.modifiedKnown && !info.isDirectory) {
+          numbersChecked = true;
+          numbersHold = info.identity == FileIdentity{volume, listing.FileNumberOf(index)};
+        }
         if (info.isDirectory) continue;
       }
       const EntryPath path{folderPrefix, name};
