@@ -3,6 +3,7 @@
 #include <new>
 
 #include "command_line.h"
+#include "quarrin_version.h"
 #include "run_error.h"
 #include "undo.h"
 #include "watch.h"
@@ -28,6 +29,7 @@ int Undo(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOu
   }
   const Text& folder = args[0];
   if (!env.fileSystem.IsDirectory(folder)) {
+    // Worded as the run's own refusal, spelling included (command_line.cpp).
     out.Line(AsciiText("Error, Folder does not exists"));
     return kExitRefused;
   }
@@ -121,7 +123,7 @@ int RunQarn(const std::vector<Text>& allArgs, const ConsoleEnvironment& env, Con
   }
   const std::vector<Text> args(allArgs.begin() + static_cast<std::ptrdiff_t>(first), allArgs.end());
   if (args.size() == 1 && args[0] == QARN_T("--version")) {
-    out.Line(AsciiText("qarn 1.3.0"));
+    out.Line(AsciiText("qarn " QARN_VERSION));
     return kExitOk;
   }
 
@@ -159,7 +161,7 @@ int RunQarn(const std::vector<Text>& allArgs, const ConsoleEnvironment& env, Con
       times.settleMs = std::int64_t{settle.value_or(kDefaultSettleSeconds)} * 1000;
       return WatchAndOrder(request, times, runEnv, out, *watcher);
     }
-    const RunSummary summary = RoutineFor(request.SortType)(request, out, runEnv);
+    const RunSummary summary = OrderFolder(request, out, runEnv);
     out.Flush();
     return summary.notMoved > 0 ? kExitNotAllMoved : kExitOk;
   } catch (const RunError& error) {

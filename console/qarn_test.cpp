@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "fake_file_system.h"
 #include "fake_journal_store.h"
+#include "quarrin_version.h"
 
 namespace qarn {
 namespace {
@@ -39,7 +40,7 @@ TEST(RunQarn, ExitCodesTellWhatHappened) {
   const std::vector<Case> cases = {
       {"banner", {}, false, false, 0, Text(64, QARN_T('#')), {}},
       {"help", {QARN_T("--help")}, false, false, 0, OptionLines().back(), {}},
-      {"version", {QARN_T("--version")}, false, false, 0, QARN_T("qarn 1.3.0"), {}},
+      {"version", {QARN_T("--version")}, false, false, 0, QARN_T("qarn ") QARN_VERSION, {}},
       {"refused", {folder}, false, false, 2, QARN_T("Error, Not enough parameters"), {}},
       {"all moved",
        {folder, QARN_T("*.*"), QARN_T("-t"), QARN_T("0")},
@@ -441,7 +442,8 @@ TEST(RunQarn, HelpShowsTheUnchangedBannerThenTheOptions) {
   EXPECT_EQ(console.Run({QARN_T("--help")}), kExitOk);
   const std::vector<Text>& banner = Banner();
   ASSERT_EQ(banner.size(), 21u);
-  EXPECT_EQ(banner[1], QARN_T("# Quarrin - v1.3") + Text(47, QARN_T(' ')) + QARN_T("#"));
+  const Text title = QARN_T("# Quarrin - v") + AsciiText(QARN_VERSION_SHORT);
+  EXPECT_EQ(banner[1], title + Text(63 - title.size(), QARN_T(' ')) + QARN_T("#"));
   std::vector<Text> expected = banner;
   expected.insert(expected.end(), OptionLines().begin(), OptionLines().end());
   EXPECT_EQ(console.output.out, expected);

@@ -4,12 +4,19 @@
 
 namespace qarn {
 
+namespace {
+
+// The modification time as the run uses it: truncated to an even second,
+// with no fraction, so that a file counts as written at 12:00:00 when the
+// file system says 12:00:01.7.
 UnixTime ModifiedAsRead(UnixTime modified) {
   std::int64_t seconds = modified.seconds;
   // Round towards minus infinity, so times before 1970 drop to the even second below too.
   if (seconds % 2 != 0) seconds -= 1;
   return {seconds, 0};
 }
+
+}  // namespace
 
 UnixTime GetFileModifiedDate(const EntryInfo& info, const EntryPath& path) {
   if (!info.modifiedKnown) {

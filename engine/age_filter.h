@@ -10,11 +10,6 @@
 
 namespace qarn {
 
-/// The modification time as the run uses it: truncated to an even second,
-/// with no fraction, so that a file counts as written at 12:00:00 when the
-/// file system says 12:00:01.7.
-UnixTime ModifiedAsRead(UnixTime modified);
-
 /// Where an entry lies, for the detail of an error: the folder with its
 /// separator, and the name. Kept in two pieces so the path is only composed
 /// when an error needs it.

@@ -160,6 +160,13 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   // file, as the listing tells it, then needs no status call at all, as
   // long as the listing's file number is one an undo can know it by.
   const bool namesOnly = !IsDateMode(request.SortType) && request.OlderThan == 0;
+  // The listing's file number stands for the file's own in the journal. Some
+  // file systems number a listing otherwise (FUSE ones without inode numbers
+  // of their own, such as exfat-fuse), so the first regular file is asked for
+  // its status and the listing's numbers are taken only when its number
+  // matches; else every entry is asked, as in the date modes.
+  bool numbersChecked = false;
+  bool numbersHold = false;
   const std::uint64_t volume = folder->Volume();
   std::optional<Foresight> foresight;
   if (env.preview) foresight.emplace(*folder);
@@ -176,10 +183,15 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
       const TextView name = listing[index];
       if (IsDotOrDotDot(name)) continue;
       EntryInfo info;
-      if (namesOnly && volume != 0 && listing.KindOf(index) == ListedKind::File) {
+      const bool listedFile = namesOnly && listing.KindOf(index) == ListedKind::File;
+      if (listedFile && numbersHold) {
         info.identity = {volume, listing.FileNumberOf(index)};
       } else {
         info = folder->Examine(name);
+        if (listedFile && !numbersChecked && info.modifiedKnown && !info.isDirectory) {
+          numbersChecked = true;
+          numbersHold = info.identity == FileIdentity{volume, listing.FileNumberOf(index)};
+        }
         if (info.isDirectory) continue;
       }
       const EntryPath path{folderPrefix, name};
@@ -229,69 +241,6 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
 
   sink.Finished();
   return summary;
-}
-
-namespace {
-
-template <SortType kType>
-RunSummary Variant(const OrderRequest& request, ProgressSink& sink, const RunEnvironment& env) {
-  OrderRequest own = request;
-  own.SortType = kType;
-  return OrderFolder(own, sink, env);
-}
-
-}  // namespace
-
-RunSummary ModifyFilesByDate(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
-  return Variant<SortType::DateModified>(r, s, e);
-}
-RunSummary ModifyFilesByExt(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
-  return Variant<SortType::Extension>(r, s, e);
-}
-RunSummary ModifyByFirstLetter(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
-  return Variant<SortType::FirstCharacter>(r, s, e);
-}
-RunSummary ModifyFilesByYear(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
-  return Variant<SortType::YearModified>(r, s, e);
-}
-RunSummary ModifyFilesByYearMonth(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
-  return Variant<SortType::YearMonthModified>(r, s, e);
-}
-RunSummary ModifyFilesByDateCreated(const OrderRequest& r, ProgressSink& s,
-                                    const RunEnvironment& e) {
-  return Variant<SortType::DateCreated>(r, s, e);
-}
-RunSummary ModifyFilesByYearCreated(const OrderRequest& r, ProgressSink& s,
-                                    const RunEnvironment& e) {
-  return Variant<SortType::YearCreated>(r, s, e);
-}
-RunSummary ModifyFilesByYearMonthCreated(const OrderRequest& r, ProgressSink& s,
-                                         const RunEnvironment& e) {
-  return Variant<SortType::YearMonthCreated>(r, s, e);
-}
-
-OrderRoutine RoutineFor(SortType type) {
-  switch (type) {
-    case SortType::DateModified:
-      return ModifyFilesByDate;
-    case SortType::Extension:
-      return ModifyFilesByExt;
-    case SortType::FirstCharacter:
-      return ModifyByFirstLetter;
-    case SortType::YearModified:
-      return ModifyFilesByYear;
-    case SortType::YearMonthModified:
-      return ModifyFilesByYearMonth;
-    case SortType::DateCreated:
-      return ModifyFilesByDateCreated;
-    case SortType::YearCreated:
-      return ModifyFilesByYearCreated;
-    case SortType::YearMonthCreated:
-      return ModifyFilesByYearMonthCreated;
-    case SortType::None:
-      break;
-  }
-  return nullptr;
 }
 
 }  // namespace qarn

@@ -105,25 +105,9 @@ struct RunSummary {
   bool stopped = false;
 };
 
-/// Runs the variant that request.SortType names (which must not be None).
+/// Orders the folder by request.SortType (which must not be None).
 /// Throws RunError when a file's time cannot be read, or the journal cannot
 /// be written; moves made before stay.
 RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const RunEnvironment& env);
-
-// The eight variants by name; each runs its own sort type whatever
-// request.SortType says.
-RunSummary ModifyFilesByDate(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyFilesByExt(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyByFirstLetter(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyFilesByYear(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyFilesByYearMonth(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyFilesByDateCreated(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyFilesByYearCreated(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyFilesByYearMonthCreated(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-
-using OrderRoutine = RunSummary (*)(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-
-/// The routine of a sort type; nullptr for None.
-OrderRoutine RoutineFor(SortType type);
 
 }  // namespace qarn

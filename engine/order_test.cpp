@@ -40,7 +40,7 @@ struct Fixture {
     request.OlderThan = olderThan;
     if (folderPath.empty()) request.FolderPath = folder;
     const RunEnvironment env{fs, clock, dates, wording};
-    return RoutineFor(type)(request, sink, env);
+    return OrderFolder(request, sink, env);
   }
 };
 

@@ -80,7 +80,7 @@ void WindowCore::ExecuteOrder() {
   RunSummary summary;
   try {
     const Busy busy(*this);
-    summary = RoutineFor(request->SortType)(*request, sink, Environment(false));
+    summary = OrderFolder(*request, sink, Environment(false));
   } catch (const RunError& error) {
     // Files moved before the failure stay moved, and in the journal; the
     // views show the folder as it was until the next selection or run.

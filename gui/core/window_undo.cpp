@@ -90,7 +90,7 @@ void WindowCore::PreviewOrder() {
   PreviewSink sink(view_, services_.repaintIntervalMs, preview);
   try {
     const Busy busy(*this);
-    RoutineFor(request->SortType)(*request, sink, Environment(true));
+    OrderFolder(*request, sink, Environment(true));
   } catch (const RunError& error) {
     ShowStandardError(error.message(), error.detail());
     return;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "dialogs.h"
+#include "quarrin_version.h"
 #include "resource.h"
 #include "shell_menu.h"
 #include "win32_ui.h"
@@ -42,9 +43,10 @@ bool TForm1::Create(HINSTANCE instance, window::CoreServices services, int showC
   if (!RegisterClassExW(&windowClass)) return false;
 
   mm1 = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MM1));
-  hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, QARNG_WINDOW_CLASS, L"Quarrin GUI  1.3",
-                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, mm1, instance, this);
+  hwnd_ =
+      CreateWindowExW(WS_EX_CONTROLPARENT, QARNG_WINDOW_CLASS, L"Quarrin GUI  " QARN_VERSION_SHORT,
+                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, mm1, instance, this);
   if (hwnd_ == nullptr) {
     DestroyMenu(mm1);
     return false;

@@ -1,9 +1,9 @@
-// For scripts/bench-list-win: starts QarnG.exe (beside this program) on a
+// For scripts/bench-list-win: starts QarnG.exe (the path given) on a
 // folder and times how long the window takes to show, to list every file of
 // the folder, and the longest time its thread left a message unanswered
 // meanwhile. One line of milliseconds on standard output.
 //
-// Usage: qarng_list_timing FOLDER
+// Usage: qarng_list_timing QARNG_EXE FOLDER
 #include <windows.h>
 
 #include <algorithm>
@@ -13,12 +13,6 @@
 #include "qarng_window.h"
 
 namespace {
-
-std::wstring Beside(const std::wstring& name) {
-  std::wstring path(32768, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return path.substr(0, path.rfind(L'\\') + 1) + name;
-}
 
 int CountEntries(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
@@ -36,9 +30,11 @@ int CountEntries(const std::wstring& folder) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) return 2;
+  if (argc != 3) return 2;
+  const std::wstring program = argv[1];
+  const wchar_t* const folder = argv[2];
   const ULONGLONG counting = GetTickCount64();
-  const int entries = CountEntries(argv[1]);
+  const int entries = CountEntries(folder);
   std::printf("files %d counted by this program in %llu ms\n", entries,
               GetTickCount64() - counting);
   std::fflush(stdout);
@@ -47,12 +43,12 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   // Any box the window shows is answered at once, and logged.
-  const std::wstring answers = std::wstring(argv[1]) + L".answers";
+  const std::wstring answers = std::wstring(folder) + L".answers";
   SetEnvironmentVariableW(L"QARNG_TEST_ANSWERS", answers.c_str());
   SetEnvironmentVariableW(L"QARNG_TEST_LOG", (answers + L".log").c_str());
   const ULONGLONG start = GetTickCount64();
-  const auto window = qarn::testing::QarnGWindow::Start(
-      L"\"" + Beside(L"QarnG.exe") + L"\" \"" + argv[1] + L"\"", 600000);
+  const auto window =
+      qarn::testing::QarnGWindow::Start(L"\"" + program + L"\" \"" + folder + L"\"", 600000);
   if (window == nullptr) {
     std::printf("no window in ten minutes\n");
     return 1;
