@@ -35,7 +35,7 @@ std::int32_t WindowCore::OlderThan() const {
 }
 
 std::optional<Text> WindowCore::FolderToOrder() {
-  const std::optional<Text> folder = view_.SelectedFolder();
+  std::optional<Text> folder = view_.SelectedFolder();
   if (!folder) {
     Warn(QARN_T("Please select a folder to order"));
     return std::nullopt;

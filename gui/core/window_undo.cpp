@@ -55,8 +55,8 @@ Text StartedText(Clock& clock, std::uint64_t microseconds) {
   const auto seconds = static_cast<std::int64_t>(microseconds / 1000000);
   const DateParts parts = DecodeDateTime(clock.ToLocal({seconds, 0}));
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", parts.year, parts.month, parts.day,
-                parts.hour, parts.minute);
+  (void)std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", parts.year, parts.month,
+                      parts.day, parts.hour, parts.minute);
   return AsciiText(text);
 }
 
