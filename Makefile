@@ -4,14 +4,21 @@
 #               (the Windows programs too, cross-compiled and run under wine)
 #   make win    build the Windows programs alone: build-win/bin/Qarn.exe and QarnG.exe
 #   make install        install qarn and qarng (PREFIX=/usr/local, DESTDIR honoured)
-#   make package        the Debian package, build/release/quarrin_1.3.0_amd64.deb
+#   make package        the Debian package, build/release/quarrin_VERSION_amd64.deb
 #   make win-dist       a zip of Qarn.exe and QarnG.exe with the README and licence
 #   make lint           clang-tidy over the project's sources (make test runs it)
 #   make fuzz           each libFuzzer target for FUZZ_SECONDS (default 300) each
+#   make bench          qarn against the floor program (BENCH_ARGS=--quick: 100,000 files only;
+#                       BENCH_ARGS="--quick --files 5000": every part on small folders)
 #   make soak           the safety tests at length: random folders for
 #                       SOAK_MINUTES (default 20), and many rounds of interference
 
 PREFIX ?= /usr/local
+# The version is set in one place: project() in CMakeLists.txt.
+VERSION := $(shell sed -n 's/^project.Quarrin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+ifeq ($(VERSION),)
+$(error no version found in project() of CMakeLists.txt)
+endif
 
 .PHONY: all deps release dev win demo test bench install package win-dist clean
 .PHONY: lint fuzz fuzz-smoke soak
@@ -44,7 +51,7 @@ test: dev win package fuzz-smoke lint
 	@grep -h -e '^filesystems: .*seeds' -e '^crash-undo: ' -e '^undo-e2e: ' \
 	  build/dev/Testing/Temporary/LastTest.log || true
 	ctest --preset win
-	scripts/test-package build/release/quarrin_1.3.0_amd64.deb
+	scripts/test-package build/release/quarrin_$(VERSION)_amd64.deb
 
 lint: dev
 	@scripts/lint
@@ -62,7 +69,7 @@ soak: dev
 	  --shim build/dev/tests/safety/libqarn_move_shim.so --rounds 40
 
 bench: release
-	@scripts/bench
+	@scripts/bench $(BENCH_ARGS)
 	@scripts/bench-share
 
 install: release
@@ -76,11 +83,11 @@ package: release
 win-dist: deps
 	cmake --preset win-release >/dev/null
 	cmake --build --preset win-release
-	rm -rf build-win/dist && mkdir -p build-win/dist/quarrin-1.3.0-win64
-	cp build-win-release/bin/Qarn.exe build-win-release/bin/QarnG.exe LICENSE build-win/dist/quarrin-1.3.0-win64/
-	cp README.md build-win/dist/quarrin-1.3.0-win64/README.md
-	cd build-win/dist && cmake -E tar cf ../quarrin-1.3.0-win64.zip --format=zip quarrin-1.3.0-win64
-	@ls build-win/quarrin-1.3.0-win64.zip
+	rm -rf build-win/dist && mkdir -p build-win/dist/quarrin-$(VERSION)-win64
+	cp build-win-release/bin/Qarn.exe build-win-release/bin/QarnG.exe LICENSE build-win/dist/quarrin-$(VERSION)-win64/
+	cp README.md build-win/dist/quarrin-$(VERSION)-win64/README.md
+	cd build-win/dist && cmake -E tar cf ../quarrin-$(VERSION)-win64.zip --format=zip quarrin-$(VERSION)-win64
+	@ls build-win/quarrin-$(VERSION)-win64.zip
 
 clean:
 	rm -rf build build-win build-win-release

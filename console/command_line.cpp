@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "quarrin_version.h"
+
 namespace qarn {
 
 namespace {
@@ -49,11 +51,14 @@ bool IsNumber(TextView text) {
   return true;
 }
 
+// The banner's and the refusals' odd spellings ("Automaticly orgenaize",
+// "Folder does not exists") are kept on purpose: scripts and users match these
+// texts as the program has always written them. Do not correct them.
 const std::vector<Text>& Banner() {
   static const std::vector<Text> lines = [] {
     const std::string border(64, '#');
     const std::array<std::string_view, 19> body = {
-        "Quarrin - v1.3",
+        "Quarrin - v" QARN_VERSION_SHORT,
         "Automaticly orgenaize files from a single folder",
         "into sub folders",
         "",
@@ -135,8 +140,10 @@ CheckOutcome CheckParameters(const std::vector<Text>& args, const Text& programF
     // Switches are ASCII; a switch holding anything else is simply unknown.
     std::string ascii;
     for (TChar c : args[2]) {
-      if (c < 0x20 || c > 0x7E) ascii.push_back('\x01');
-      else ascii.push_back(static_cast<char>(c));
+      if (c < 0x20 || c > 0x7E)
+        ascii.push_back('\x01');
+      else
+        ascii.push_back(static_cast<char>(c));
     }
     sortType = SortTypeFromSwitch(ascii);
   }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "fake_file_system.h"
+#include "quarrin_version.h"
 
 namespace qarn {
 namespace {
@@ -16,7 +17,9 @@ TEST(SplitCommandLine, QuotesBlanksAndEmptyArguments) {
   };
   const std::vector<Case> cases = {
       {QARN_T(""), {}},
-      {QARN_T("  a\tb\x01" "c  "), {QARN_T("a"), QARN_T("b"), QARN_T("c")}},
+      {QARN_T("  a\tb\x01"
+              "c  "),
+       {QARN_T("a"), QARN_T("b"), QARN_T("c")}},
       {QARN_T("\"My Files\" *.* -t 0"),
        {QARN_T("My Files"), QARN_T("*.*"), QARN_T("-t"), QARN_T("0")}},
       {QARN_T("a\"b c\"d"), {QARN_T("ab cd")}},
@@ -32,8 +35,8 @@ TEST(SplitCommandLine, QuotesBlanksAndEmptyArguments) {
 
 TEST(IsNumber, DigitsOnly) {
   const std::vector<std::pair<Text, bool>> cases = {
-      {QARN_T("0"), true},   {QARN_T("007"), true}, {QARN_T("2147483648"), true},
-      {QARN_T(""), false},   {QARN_T("-5"), false}, {QARN_T("+5"), false},
+      {QARN_T("0"), true},   {QARN_T("007"), true},  {QARN_T("2147483648"), true},
+      {QARN_T(""), false},   {QARN_T("-5"), false},  {QARN_T("+5"), false},
       {QARN_T("5d"), false}, {QARN_T("1.5"), false}, {QARN_T(" 5"), false},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(IsNumber(text), expected) << text.size();
@@ -54,7 +57,8 @@ TEST(Banner, TwentyOneLinesOfSixtyFourCharacters) {
     EXPECT_EQ(line.front(), QARN_T('#'));
     EXPECT_EQ(line.back(), QARN_T('#'));
   }
-  EXPECT_EQ(lines[1], QARN_T("# Quarrin - v1.3                                               #"));
+  const Text title = QARN_T("# Quarrin - v") + AsciiText(QARN_VERSION_SHORT);
+  EXPECT_EQ(lines[1], title + Text(63 - title.size(), QARN_T(' ')) + QARN_T("#"));
   EXPECT_EQ(lines[2], QARN_T("# Automaticly orgenaize files from a single folder             #"));
   EXPECT_EQ(lines[5], QARN_T("# Usage: Qarn [FolderPath] [FilesMask] [-SortType] [OlderThan] #"));
   EXPECT_EQ(lines[6], QARN_T("# Example: Qarn c:\\test *.* -md 100                            #"));
@@ -119,9 +123,9 @@ TEST(CheckParameters, TheProgramFolderIsKnownByItsIdentityNotItsSpelling) {
   // Spellings mapped to the folder they name; the program lives in /opt/tools.
   struct Folders final : FileSystem {
     std::map<Text, FileIdentity> ids = {
-        {QARN_T("/opt/tools"), {1, 10}}, {QARN_T("."), {1, 10}},
+        {QARN_T("/opt/tools"), {1, 10}},  {QARN_T("."), {1, 10}},
         {QARN_T("/opt/tools/"), {1, 10}}, {QARN_T("/home/me/link"), {1, 10}},
-        {QARN_T("/opt/Tools"), {1, 11}}, {QARN_T("/data"), {2, 10}},
+        {QARN_T("/opt/Tools"), {1, 11}},  {QARN_T("/data"), {2, 10}},
     };
     std::unique_ptr<Folder> OpenFolder(const Text&, OpResult&) override { return nullptr; }
     bool IsDirectory(const Text&) override { return true; }
@@ -133,12 +137,15 @@ TEST(CheckParameters, TheProgramFolderIsKnownByItsIdentityNotItsSpelling) {
   } folders;
   const Text program = QARN_T("/opt/tools");
   const std::vector<std::pair<Text, bool>> cases = {
-      {QARN_T("/opt/tools"), true},  {QARN_T("."), true},
-      {QARN_T("/opt/tools/"), true}, {QARN_T("/home/me/link"), true},
+      {QARN_T("/opt/tools"), true},
+      {QARN_T("."), true},
+      {QARN_T("/opt/tools/"), true},
+      {QARN_T("/home/me/link"), true},
       {QARN_T("/opt/Tools"), false},  // another folder that only looks alike
-      {QARN_T("/data"), false},      // same file number on another device
+      {QARN_T("/data"), false},       // same file number on another device
       // No identity to be had: the texts decide.
-      {QARN_T("/OPT/TOOLS"), true},  {QARN_T("/elsewhere"), false},
+      {QARN_T("/OPT/TOOLS"), true},
+      {QARN_T("/elsewhere"), false},
   };
   for (const auto& [folder, refused] : cases) {
     const CheckOutcome outcome =

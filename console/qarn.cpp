@@ -3,8 +3,10 @@
 #include <new>
 
 #include "command_line.h"
+#include "quarrin_version.h"
 #include "run_error.h"
 #include "undo.h"
+#include "watch.h"
 
 namespace qarn {
 
@@ -27,6 +29,7 @@ int Undo(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOu
   }
   const Text& folder = args[0];
   if (!env.fileSystem.IsDirectory(folder)) {
+    // Worded as the run's own refusal, spelling included (command_line.cpp).
     out.Line(AsciiText("Error, Folder does not exists"));
     return kExitRefused;
   }
@@ -59,6 +62,9 @@ const std::vector<Text>& OptionLines() {
              "Options, before the four parameters:",
              "  --dry-run     show what the run would move, and move nothing",
              "  --no-journal  do not write the run down (it cannot be undone)",
+             "  --watch       after the run, order what arrives until stopped",
+             "  --settle N    with --watch: move a file unchanged for N seconds",
+             "                (default 5) and not open for writing",
              "Qarn --undo FolderPath",
              "  takes back the last run on FolderPath that was not taken back",
          }) {
@@ -83,19 +89,41 @@ int RunQarn(const std::vector<Text>& allArgs, const ConsoleEnvironment& env, Con
   // and a command line of four arguments is read as it always was.
   bool preview = false;
   bool journal = true;
+  bool watch = false;
+  std::optional<std::int32_t> settle;
   std::size_t first = 0;
   for (; allArgs.size() - first > 4; ++first) {
     if (allArgs[first] == QARN_T("--dry-run")) {
       preview = true;
     } else if (allArgs[first] == QARN_T("--no-journal")) {
       journal = false;
+    } else if (allArgs[first] == QARN_T("--watch")) {
+      watch = true;
+    } else if (allArgs[first] == QARN_T("--settle") && allArgs.size() - first > 5) {
+      // Its value, too, stands before the four parameters.
+      ++first;
+      const std::optional<std::int32_t> seconds =
+          IsNumber(allArgs[first]) ? ToOlderThan(allArgs[first]) : std::nullopt;
+      if (!seconds || *seconds > kMaxSettleSeconds) {
+        out.Line(AsciiText("Error, --settle takes a number of seconds up to 86400"));
+        return kExitRefused;
+      }
+      settle = seconds;
     } else {
       break;
     }
   }
+  if (settle && !watch) {
+    out.Line(AsciiText("Error, --settle goes with --watch"));
+    return kExitRefused;
+  }
+  if (watch && preview) {
+    out.Line(AsciiText("Error, --watch cannot preview"));
+    return kExitRefused;
+  }
   const std::vector<Text> args(allArgs.begin() + static_cast<std::ptrdiff_t>(first), allArgs.end());
   if (args.size() == 1 && args[0] == QARN_T("--version")) {
-    out.Line(AsciiText("qarn 1.3.0"));
+    out.Line(AsciiText("qarn " QARN_VERSION));
     return kExitOk;
   }
 
@@ -119,7 +147,21 @@ int RunQarn(const std::vector<Text>& allArgs, const ConsoleEnvironment& env, Con
                               journal ? env.journal : nullptr,
                               preview};
   try {
-    const RunSummary summary = RoutineFor(request.SortType)(request, out, runEnv);
+    if (watch) {
+      // Watching starts before the first run, so that nothing arriving
+      // during it goes unseen.
+      OpResult error{Status::Unsupported, AsciiText("not available")};
+      std::unique_ptr<FolderWatch> watcher =
+          env.watchFolder != nullptr ? env.watchFolder(request.FolderPath, error) : nullptr;
+      if (!watcher) {
+        return ReportUnexpected(out, env, QARN_T("Can't watch folder ") + request.FolderPath,
+                                error.message);
+      }
+      WatchTimes times;
+      times.settleMs = std::int64_t{settle.value_or(kDefaultSettleSeconds)} * 1000;
+      return WatchAndOrder(request, times, runEnv, out, *watcher);
+    }
+    const RunSummary summary = OrderFolder(request, out, runEnv);
     out.Flush();
     return summary.notMoved > 0 ? kExitNotAllMoved : kExitOk;
   } catch (const RunError& error) {

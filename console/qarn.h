@@ -1,8 +1,10 @@
 // The console program from its checked arguments to its exit code.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "folder_watch.h"
 #include "order.h"
 #include "progress_lines.h"
 #include "text.h"
@@ -33,6 +35,8 @@ struct ConsoleEnvironment {
   /// Where runs are written down to be taken back; none: runs are not
   /// written down and there is nothing to undo.
   JournalStore* journal = nullptr;
+  /// Starts watching a folder for --watch; none: --watch cannot watch.
+  std::unique_ptr<FolderWatch> (*watchFolder)(const Text& path, OpResult& error) = nullptr;
 };
 
 /// What --help shows after the banner.

@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "fake_file_system.h"
 #include "fake_journal_store.h"
+#include "quarrin_version.h"
 
 namespace qarn {
 namespace {
@@ -39,7 +40,7 @@ TEST(RunQarn, ExitCodesTellWhatHappened) {
   const std::vector<Case> cases = {
       {"banner", {}, false, false, 0, Text(64, QARN_T('#')), {}},
       {"help", {QARN_T("--help")}, false, false, 0, OptionLines().back(), {}},
-      {"version", {QARN_T("--version")}, false, false, 0, QARN_T("qarn 1.3.0"), {}},
+      {"version", {QARN_T("--version")}, false, false, 0, QARN_T("qarn ") QARN_VERSION, {}},
       {"refused", {folder}, false, false, 2, QARN_T("Error, Not enough parameters"), {}},
       {"all moved",
        {folder, QARN_T("*.*"), QARN_T("-t"), QARN_T("0")},
@@ -110,9 +111,10 @@ struct Console {
   FakeJournalStore journals;
   Text programFolder = QARN_T("/opt/quarrin");
   bool withJournal = true;
+  std::unique_ptr<FolderWatch> (*watchFolder)(const Text&, OpResult&) = nullptr;
   RecordingOutput output;
 
-  explicit Console(Text folderPath = QARN_T("/inbox")) : folder(folderPath), fs(folderPath) {
+  explicit Console(const Text& folderPath = QARN_T("/inbox")) : folder(folderPath), fs(folderPath) {
     clock.now = {1700000000, 0};
   }
   void Add(const Text& path) { fs.Add(path, {FakeFileSystem::Kind::File, {0, 0}, {0, 0}, path}); }
@@ -120,7 +122,8 @@ struct Console {
     output = RecordingOutput();
     journals.nowMicroseconds += 1000000;
     const ConsoleEnvironment env{
-        fs, clock, dates, programFolder, QARN_T("qarn"), withJournal ? &journals : nullptr};
+        fs,         clock, dates, programFolder, QARN_T("qarn"), withJournal ? &journals : nullptr,
+        watchFolder};
     return RunQarn(args, env, output);
   }
   bool Says(const Text& line) const {
@@ -183,6 +186,107 @@ TEST(RunQarn, OptionsCountOnlyBeforeTheFourParameters) {
     EXPECT_EQ(console.fs.Paths() == before, c.preview) << c.what;
     EXPECT_EQ(console.journals.files.size(), c.journal ? 1u : 0u) << c.what;
   }
+}
+
+// A folder in which nothing happens, and whose watch is stopped at once.
+class StillFolder final : public FolderWatch {
+ public:
+  WaitResult Wait(std::int64_t) override { return {WaitEnd::Stop, {}, false, {}}; }
+  bool StopRequested() override { return false; }
+  EntryState Look(TextView) override { return {true, false, {0, 0}}; }
+  Hold HoldAgainstWriters(TextView) override { return Hold::Held; }
+  void Release() override {}
+  bool ReportsCloses() const override { return true; }
+  Text GoneReason() override { return {}; }
+};
+
+std::unique_ptr<FolderWatch> WatchStillFolder(const Text&, OpResult&) {
+  return std::make_unique<StillFolder>();
+}
+
+std::unique_ptr<FolderWatch> CannotWatch(const Text&, OpResult& error) {
+  error = {Status::Other, QARN_T("inotify_init1: Too many open files")};
+  return nullptr;
+}
+
+TEST(RunQarn, WatchTakesTheRunsChecksAndItsOwnOptionsBeforeTheFourParameters) {
+  const Text watch = QARN_T("--watch");
+  const Text settle = QARN_T("--settle");
+  const Text inbox = QARN_T("/inbox");
+  const Text all = QARN_T("*.*");
+  const Text t = QARN_T("-t");
+  const Text zero = QARN_T("0");
+  const Text badSettle = QARN_T("Error, --settle takes a number of seconds up to 86400");
+  struct Case {
+    const char* what;
+    std::vector<Text> args;
+    int exitCode;
+    Text firstLine;  // the refusal, or the run's start line
+  };
+  const Text start = QARN_T("Processing, sort by file extention *.*...");
+  const std::vector<Case> cases = {
+      {"a watch: one run, then a stop", {watch, inbox, all, t, zero}, 0, start},
+      {"with a settle time", {settle, QARN_T("30"), watch, inbox, all, t, zero}, 0, start},
+      {"a settle time of 0", {watch, settle, zero, inbox, all, t, zero}, 0, start},
+      {"a settle time alone",
+       {settle, QARN_T("3"), inbox, all, t, zero},
+       2,
+       QARN_T("Error, --settle goes with --watch")},
+      {"a settle time that is no number",
+       {watch, settle, QARN_T("5s"), inbox, all, t, zero},
+       2,
+       badSettle},
+      {"a settle time too long",
+       {watch, settle, QARN_T("86401"), inbox, all, t, zero},
+       2,
+       badSettle},
+      // Its value would be one of the four parameters: no option, so five
+      // parameters.
+      {"a settle time without its value",
+       {watch, settle, inbox, all, t, zero},
+       2,
+       QARN_T("Error, Too many parameters")},
+      {"a preview",
+       {watch, QARN_T("--dry-run"), inbox, all, t, zero},
+       2,
+       QARN_T("Error, --watch cannot preview")},
+      {"a folder that is not there",
+       {watch, QARN_T("/nowhere"), all, t, zero},
+       2,
+       QARN_T("Error, Folder does not exists")},
+      {"an unknown sort type",
+       {watch, inbox, all, QARN_T("-x"), zero},
+       2,
+       QARN_T("Unknown sort type parameter")},
+      {"a folder named --watch", {watch, all, t, zero}, 2, QARN_T("Error, Folder does not exists")},
+  };
+  for (const Case& c : cases) {
+    Console console;
+    console.watchFolder = &WatchStillFolder;
+    console.Add(QARN_T("a.txt"));
+    EXPECT_EQ(console.Run(c.args), c.exitCode) << c.what;
+    ASSERT_FALSE(console.output.out.empty()) << c.what;
+    EXPECT_EQ(console.output.out.front(), c.firstLine) << c.what;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(console.output.out.back(), QARN_T("Finished !")) << c.what;
+      EXPECT_FALSE(console.fs.At(QARN_T("a.txt"))) << c.what;
+      EXPECT_EQ(console.journals.files.size(), 1u) << c.what;
+    } else {
+      EXPECT_EQ(console.output.out.size(), 1u) << c.what;
+      EXPECT_TRUE(console.fs.At(QARN_T("a.txt"))) << c.what;
+    }
+  }
+
+  // A folder that cannot be watched: an error before any run.
+  Console console;
+  console.watchFolder = &CannotWatch;
+  console.Add(QARN_T("a.txt"));
+  EXPECT_EQ(console.Run({watch, inbox, all, t, zero}), kExitUnexpected);
+  EXPECT_EQ(console.output.err,
+            std::vector<Text>{QARN_T(
+                "qarn: error: Can't watch folder /inbox (inotify_init1: Too many open files)")});
+  EXPECT_TRUE(console.output.out.empty());
+  EXPECT_TRUE(console.fs.At(QARN_T("a.txt")));
 }
 
 TEST(RunQarn, APreviewIsRefusedWithTheRunsMessageAndExitCode) {
@@ -300,7 +404,8 @@ TEST(RunQarn, UndoExitCodesTellWhatHappened) {
   taken.Add(QARN_T("a.txt"));  // another file under the old name
   EXPECT_EQ(taken.Run(undo), kExitNotAllMoved);
   EXPECT_EQ(taken.output.out[0], QARN_T("file: a.txt not moved back to: /inbox") +
-                                     Text(1, kSeparator) + QARN_T(" (File exists)"));
+                                     Text(1, kSeparator) + QARN_T(" (") +
+                                     RefusalResult(Refusal::NameTaken).message + QARN_T(")"));
 
   Console unmarked;
   unmarked.Add(QARN_T("a.txt"));
@@ -337,7 +442,8 @@ TEST(RunQarn, HelpShowsTheUnchangedBannerThenTheOptions) {
   EXPECT_EQ(console.Run({QARN_T("--help")}), kExitOk);
   const std::vector<Text>& banner = Banner();
   ASSERT_EQ(banner.size(), 21u);
-  EXPECT_EQ(banner[1], QARN_T("# Quarrin - v1.3") + Text(47, QARN_T(' ')) + QARN_T("#"));
+  const Text title = QARN_T("# Quarrin - v") + AsciiText(QARN_VERSION_SHORT);
+  EXPECT_EQ(banner[1], title + Text(63 - title.size(), QARN_T(' ')) + QARN_T("#"));
   std::vector<Text> expected = banner;
   expected.insert(expected.end(), OptionLines().begin(), OptionLines().end());
   EXPECT_EQ(console.output.out, expected);

@@ -4,12 +4,19 @@
 
 namespace qarn {
 
+namespace {
+
+// The modification time as the run uses it: truncated to an even second,
+// with no fraction, so that a file counts as written at 12:00:00 when the
+// file system says 12:00:01.7.
 UnixTime ModifiedAsRead(UnixTime modified) {
   std::int64_t seconds = modified.seconds;
   // Round towards minus infinity, so times before 1970 drop to the even second below too.
   if (seconds % 2 != 0) seconds -= 1;
   return {seconds, 0};
 }
+
+}  // namespace
 
 UnixTime GetFileModifiedDate(const EntryInfo& info, const EntryPath& path) {
   if (!info.modifiedKnown) {
@@ -34,8 +41,12 @@ bool OldEnough(UnixTime fileTime, std::int32_t olderThan, UnixTime now) {
 
 }  // namespace
 
-bool IsFileModifiedOldEnough(const EntryInfo& info, const EntryPath& path,
-                             std::int32_t olderThan, UnixTime now) {
+UnixTime ComesOfAge(UnixTime fileTime, std::int32_t olderThan) {
+  return {fileTime.seconds + std::int64_t{olderThan} * 86400, fileTime.nanoseconds};
+}
+
+bool IsFileModifiedOldEnough(const EntryInfo& info, const EntryPath& path, std::int32_t olderThan,
+                             UnixTime now) {
   if (olderThan == 0) return true;
   return OldEnough(GetFileModifiedDate(info, path), olderThan, now);
 }

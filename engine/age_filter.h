@@ -10,11 +10,6 @@
 
 namespace qarn {
 
-/// The modification time as the run uses it: truncated to an even second,
-/// with no fraction, so that a file counts as written at 12:00:00 when the
-/// file system says 12:00:01.7.
-UnixTime ModifiedAsRead(UnixTime modified);
-
 /// Where an entry lies, for the detail of an error: the folder with its
 /// separator, and the name. Kept in two pieces so the path is only composed
 /// when an error needs it.
@@ -35,8 +30,13 @@ UnixTime GetFileCreationDate(const EntryInfo& info, UnixTime now);
 
 /// True when the file is at least `olderThan` whole days old by its
 /// modification time. With `olderThan` 0 no time is asked for.
-bool IsFileModifiedOldEnough(const EntryInfo& info, const EntryPath& path,
-                             std::int32_t olderThan, UnixTime now);
+bool IsFileModifiedOldEnough(const EntryInfo& info, const EntryPath& path, std::int32_t olderThan,
+                             UnixTime now);
+
+/// The moment a file whose age counts from `fileTime` becomes `olderThan`
+/// whole days old by the tests above; a file dated in the future counts by
+/// its distance, so for it this is the first such moment after its date.
+UnixTime ComesOfAge(UnixTime fileTime, std::int32_t olderThan);
 
 /// The same by the creation time.
 bool IsFileOldEnough(const EntryInfo& info, std::int32_t olderThan, UnixTime now);

@@ -27,7 +27,6 @@ DateSettings MakeDateSettings(const Text& userPattern, const Text& userSeparator
   // Quoted text is not spared: the separator is replaced wherever it stands.
   std::replace(settings.ShortDateFormat.begin(), settings.ShortDateFormat.end(),
                settings.DateSeparator, QARN_T('/'));
-  settings.TwoDigitYearCenturyWindow = 50;
   return settings;
 }
 

@@ -14,7 +14,6 @@ struct DateSettings {
   /// The user's short date pattern with every DateSeparator replaced by "/".
   Text ShortDateFormat = QARN_T("m/d/yy");
   TChar DateSeparator = QARN_T('/');
-  int TwoDigitYearCenturyWindow = 50;
   std::array<Text, 12> ShortMonthNames;  // January first
   std::array<Text, 12> LongMonthNames;
   std::array<Text, 7> ShortDayNames;  // Sunday first

@@ -49,7 +49,6 @@ TEST(DateSettingsTest, MakeDateSettingsNormalisesThePattern) {
     const DateSettings settings = MakeDateSettings(row.pattern, row.separator);
     EXPECT_EQ(settings.ShortDateFormat, row.shortDateFormat);
     EXPECT_EQ(settings.DateSeparator, row.dateSeparator);
-    EXPECT_EQ(settings.TwoDigitYearCenturyWindow, 50);
   }
 }
 

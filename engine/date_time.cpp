@@ -77,14 +77,6 @@ DateTime FromContinuousMs(std::int64_t ms) {
 
 }  // namespace
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 0;
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 DateTime EncodeDateTime(const DateParts& parts) {
   const std::int64_t day =
       std::clamp(DayNumber(parts.year, parts.month, parts.day), kFirstDay, kLastDay);

@@ -27,9 +27,6 @@ struct DateParts {
   int dayOfWeek = 0;  // 0 = Sunday .. 6 = Saturday (set by DecodeDateTime)
 };
 
-bool IsLeapYear(int year);
-int DaysInMonth(int year, int month);
-
 /// Encodes calendar fields. Values before 30 December 1899 follow the usual
 /// convention: the integral part counts days backwards, the fraction is the
 /// time of day forwards from midnight (-1.25 is 29 December 1899 06:00).

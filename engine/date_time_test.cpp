@@ -69,16 +69,6 @@ TEST(DateTimeTest, DecodeRoundsToTheNearestMillisecond) {
   }
 }
 
-TEST(DateTimeTest, DaysInMonthFollowsGregorianLeapYears) {
-  const std::vector<std::tuple<int, int, int>> rows = {
-      {2012, 2, 29}, {2013, 2, 28}, {1900, 2, 28},  {2000, 2, 29}, {1600, 2, 29},
-      {2012, 1, 31}, {2012, 4, 30}, {2012, 12, 31}, {2012, 13, 0}, {2012, 0, 0},
-  };
-  for (const auto& [year, month, days] : rows) {
-    EXPECT_EQ(DaysInMonth(year, month), days) << year << "-" << month;
-  }
-}
-
 TEST(DateTimeTest, UnixTimeReadsAsUtcToTheMillisecond) {
   constexpr std::int64_t kDayZero = -2209161600;  // 1899-12-30 00:00 UTC
   const std::vector<std::pair<UnixTime, DateParts>> rows = {

@@ -110,10 +110,11 @@ class FakeFolder final : public Folder {
     const Text target = Normalize(relativeTarget);
     auto it = fs_.entries_.find(name);
     if (it == fs_.entries_.end()) return {Status::NotFound, QARN_T("No such file or directory")};
-    if (fs_.entries_.count(target) != 0) return {Status::AlreadyExists, QARN_T("File exists")};
+    // Refusals in the platform's own words, as a preview foretells them.
+    if (fs_.entries_.count(target) != 0) return RefusalResult(Refusal::NameTaken);
     const Text parent = ParentOf(target);
     if (!parent.empty() && fs_.entries_.count(parent) != 0 && !IsDirectory(parent)) {
-      return {Status::NotFound, QARN_T("Not a directory")};
+      return RefusalResult(Refusal::NotAFolder);
     }
     if (!IsDirectory(parent)) return {Status::NotFound, QARN_T("No such file or directory")};
     fs_.entries_[target] = it->second;

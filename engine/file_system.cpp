@@ -13,6 +13,11 @@ OpResult FileSystem::ListFolder(const Text& /*path*/, ListScope /*scope*/,
   return Unsupported();
 }
 
+std::optional<FileIdentity> LastingIdentityOf(FileSystem& fileSystem, const Text& path) {
+  if (!fileSystem.KeepsFileNumbers(path)) return std::nullopt;
+  return fileSystem.IdentityOf(path);
+}
+
 OpResult FileSystem::MoveEntry(const Text& /*from*/, const Text& /*to*/) { return Unsupported(); }
 
 }  // namespace qarn

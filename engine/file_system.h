@@ -117,7 +117,7 @@ class Folder {
   virtual OpResult RemoveEmptyDirectory(const Text& relativePath) = 0;
   /// The volume the folder lies on, as FileIdentity::volume names it: with
   /// a file number from the listing it makes a file's identity. 0 where the
-  /// listing gives no file numbers.
+  /// listing gives no file numbers, or none that last.
   virtual std::uint64_t Volume() { return 0; }
   /// How many moves a run keeps under way at once: 1 where the system
   /// answers each call at once, more where each waits for a network. Above
@@ -166,6 +166,10 @@ class FileSystem {
   /// spellings of one folder can be told to be the same; nothing when the
   /// path cannot be opened.
   virtual std::optional<FileIdentity> IdentityOf(const Text& path) = 0;
+  /// Whether the file system `path` lies on keeps its file numbers across
+  /// renames and over time, so that an identity found now names the same
+  /// entry later.
+  virtual bool KeepsFileNumbers(const Text& /*path*/) { return true; }
 
   // What the window's folder views do besides a run: show whole folders, and
   // move or rename entries by dragging and editing. The real file systems
@@ -194,6 +198,10 @@ class Clock {
   /// force at that moment (daylight saving time included).
   virtual DateTime ToLocal(UnixTime moment) = 0;
 };
+
+/// The identity a journal knows a folder by: none where the file system
+/// does not keep its numbers, and the folder is found by its spelling.
+std::optional<FileIdentity> LastingIdentityOf(FileSystem& fileSystem, const Text& path);
 
 /// The platform's real file system and clock.
 FileSystem& SystemFileSystem();

@@ -16,7 +16,7 @@ constexpr std::string_view kUndoneSuffix = ".undone";
 // The header of a journal is read by itself when runs are looked for (the
 // window does so for each folder selected); a folder path of the longest
 // kind, fully escaped, fits.
-constexpr std::size_t kHeaderLimit = 64 * 1024;
+constexpr std::size_t kHeaderLimit = std::size_t{64} * 1024;
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
@@ -28,8 +28,9 @@ bool EndsWith(std::string_view text, std::string_view end) {
 // runs started.
 std::string JournalName(std::uint64_t micros, std::uint64_t pid) {
   char name[64];
-  std::snprintf(name, sizeof name, "run-%020llu-%llu", static_cast<unsigned long long>(micros),
-                static_cast<unsigned long long>(pid));
+  (void)std::snprintf(name, sizeof name, "run-%020llu-%llu",
+                      static_cast<unsigned long long>(micros),
+                      static_cast<unsigned long long>(pid));
   return std::string(name) + std::string(kOpenSuffix);
 }
 
@@ -99,9 +100,11 @@ namespace {
 void AppendEscaped(std::string& out, TextView text) {
   for (const TChar unit : text) {
     const auto code = static_cast<unsigned>(static_cast<std::make_unsigned_t<TChar>>(unit));
-    if (code > 0x20 && code < 0x7F && code != '%') {
-      out.push_back(static_cast<char>(code));
-    } else if (sizeof(TChar) == 1 && code >= 0x80) {
+    // Printable ASCII other than the escape itself, and on Linux the bytes
+    // of names beyond ASCII, stand for themselves.
+    const bool plain =
+        (code > 0x20 && code < 0x7F && code != '%') || (sizeof(TChar) == 1 && code >= 0x80);
+    if (plain) {
       out.push_back(static_cast<char>(code));
     } else if (code <= 0xFF) {
       out.push_back('%');

@@ -116,6 +116,7 @@ struct Fixture {
 
 std::vector<Text> NamesOf(const std::vector<JournalRun::Move>& moves) {
   std::vector<Text> names;
+  names.reserve(moves.size());
   for (const JournalRun::Move& move : moves) names.push_back(move.name);
   return names;
 }

@@ -35,12 +35,21 @@ Text TrimKey(Text key) {
 }
 
 bool PassesAgeTest(const OrderRequest& request, const EntryInfo& info, const EntryPath& path,
-                   Clock& clock) {
+                   const RunEnvironment& env) {
   if (request.OlderThan == 0) return true;
-  const UnixTime now = clock.Now();
-  return UsesCreationTime(request.SortType)
-             ? IsFileOldEnough(info, request.OlderThan, now)
-             : IsFileModifiedOldEnough(info, path, request.OlderThan, now);
+  const UnixTime now = env.clock.Now();
+  const bool creation = UsesCreationTime(request.SortType);
+  if (creation ? IsFileOldEnough(info, request.OlderThan, now)
+               : IsFileModifiedOldEnough(info, path, request.OlderThan, now)) {
+    return true;
+  }
+  // A file that has gone has no age to wait for.
+  if (env.filter != nullptr && (!creation || info.creationKnown)) {
+    const UnixTime fileTime =
+        creation ? GetFileCreationDate(info, now) : GetFileModifiedDate(info, path);
+    env.filter->TooYoung(path.name, ComesOfAge(fileTime, request.OlderThan));
+  }
+  return false;
 }
 
 Text KeyOf(const OrderRequest& request, const EntryInfo& info, const EntryPath& path,
@@ -128,12 +137,20 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
 
   std::optional<RunJournal> journal;
   if (env.journal != nullptr && !env.preview) {
-    journal.emplace(*env.journal, request.FolderPath, env.fileSystem.IdentityOf(request.FolderPath),
-                    request.SortType);
+    journal.emplace(*env.journal, request.FolderPath,
+                    LastingIdentityOf(env.fileSystem, request.FolderPath), request.SortType);
   }
   // Sorting by name with no age limit needs no time of a file; a regular
-  // file, as the listing tells it, then needs no status call at all.
+  // file, as the listing tells it, then needs no status call at all, as
+  // long as the listing's file number is one an undo can know it by.
   const bool namesOnly = !IsDateMode(request.SortType) && request.OlderThan == 0;
+  // The listing's file number stands for the file's own in the journal. Some
+  // file systems number a listing otherwise (FUSE ones without inode numbers
+  // of their own, such as exfat-fuse), so the first regular file is asked for
+  // its status and the listing's numbers are taken only when its number
+  // matches; else every entry is asked, as in the date modes.
+  bool numbersChecked = false;
+  bool numbersHold = false;
   const std::uint64_t volume = folder->Volume();
   std::optional<Foresight> foresight;
   if (env.preview) foresight.emplace(*folder);
@@ -145,18 +162,29 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   Text target;  // reused from file to file
   try {
     for (std::size_t index = 0; index < listing.size(); ++index) {
+      if (env.filter != nullptr && env.filter->StopRequested()) {
+        summary.stopped = true;
+        break;
+      }
       moves.Progress(index, listing.size());
       const TextView name = listing[index];
       if (IsDotOrDotDot(name)) continue;
       EntryInfo info;
-      if (!statuses.Needed(index)) {
+      const bool listedFile = namesOnly && listing.KindOf(index) == ListedKind::File;
+      if (listedFile && numbersHold) {
         info.identity = {volume, listing.FileNumberOf(index)};
       } else {
         info = statuses.Examine(index);
+        if (listedFile && !numbersChecked && info.modifiedKnown && !info.isDirectory) {
+          numbersChecked = true;
+          numbersHold = info.identity == FileIdentity{volume, listing.FileNumberOf(index)};
+          statuses.ListedNumbersHold(numbersHold);
+        }
         if (info.isDirectory) continue;
       }
       const EntryPath path{folderPrefix, name};
-      if (!PassesAgeTest(request, info, path, env.clock)) continue;
+      if (!PassesAgeTest(request, info, path, env)) continue;
+      if (env.filter != nullptr && !env.filter->Consider(name)) continue;
 
       const Text key = KeyOf(request, info, path, env);
       ++summary.tried;
@@ -195,74 +223,12 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
     }
     throw;
   }
-  sink.Progress(listing.size(), listing.size());
   if (journal) journal->Close(summary.moved);
+  if (summary.stopped) return summary;
+  sink.Progress(listing.size(), listing.size());
 
   sink.Finished();
   return summary;
-}
-
-namespace {
-
-template <SortType kType>
-RunSummary Variant(const OrderRequest& request, ProgressSink& sink, const RunEnvironment& env) {
-  OrderRequest own = request;
-  own.SortType = kType;
-  return OrderFolder(own, sink, env);
-}
-
-}  // namespace
-
-RunSummary ModifyFilesByDate(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
-  return Variant<SortType::DateModified>(r, s, e);
-}
-RunSummary ModifyFilesByExt(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
-  return Variant<SortType::Extension>(r, s, e);
-}
-RunSummary ModifyByFirstLetter(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
-  return Variant<SortType::FirstCharacter>(r, s, e);
-}
-RunSummary ModifyFilesByYear(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
-  return Variant<SortType::YearModified>(r, s, e);
-}
-RunSummary ModifyFilesByYearMonth(const OrderRequest& r, ProgressSink& s, const RunEnvironment& e) {
-  return Variant<SortType::YearMonthModified>(r, s, e);
-}
-RunSummary ModifyFilesByDateCreated(const OrderRequest& r, ProgressSink& s,
-                                    const RunEnvironment& e) {
-  return Variant<SortType::DateCreated>(r, s, e);
-}
-RunSummary ModifyFilesByYearCreated(const OrderRequest& r, ProgressSink& s,
-                                    const RunEnvironment& e) {
-  return Variant<SortType::YearCreated>(r, s, e);
-}
-RunSummary ModifyFilesByYearMonthCreated(const OrderRequest& r, ProgressSink& s,
-                                         const RunEnvironment& e) {
-  return Variant<SortType::YearMonthCreated>(r, s, e);
-}
-
-OrderRoutine RoutineFor(SortType type) {
-  switch (type) {
-    case SortType::DateModified:
-      return ModifyFilesByDate;
-    case SortType::Extension:
-      return ModifyFilesByExt;
-    case SortType::FirstCharacter:
-      return ModifyByFirstLetter;
-    case SortType::YearModified:
-      return ModifyFilesByYear;
-    case SortType::YearMonthModified:
-      return ModifyFilesByYearMonth;
-    case SortType::DateCreated:
-      return ModifyFilesByDateCreated;
-    case SortType::YearCreated:
-      return ModifyFilesByYearCreated;
-    case SortType::YearMonthCreated:
-      return ModifyFilesByYearMonthCreated;
-    case SortType::None:
-      break;
-  }
-  return nullptr;
 }
 
 }  // namespace qarn

@@ -63,6 +63,23 @@ class ProgressSink {
   virtual void Progress(std::size_t /*handled*/, std::size_t /*total*/) {}
 };
 
+/// Narrows a run down to some of its files, and lets it be stopped between
+/// files: the watch mode moves only files that have stopped changing, and
+/// learns when a file too young for the age limit comes of age.
+class RunFilter {
+ public:
+  virtual ~RunFilter() = default;
+
+  /// Asked right before the move of `name` is tried (its age, if any,
+  /// passed); false leaves the file where it is, without a line.
+  virtual bool Consider(TextView name) = 0;
+  /// The age limit passed over `name`; it comes of age at `comesOfAge`.
+  virtual void TooYoung(TextView /*name*/, UnixTime /*comesOfAge*/) {}
+  /// Asked before each file: true ends the run there, after the file in
+  /// hand, without "Finished !".
+  virtual bool StopRequested() { return false; }
+};
+
 /// What a run works with besides its request.
 struct RunEnvironment {
   FileSystem& fileSystem;
@@ -74,6 +91,8 @@ struct RunEnvironment {
   /// Tells what the run would do, and changes nothing: no subfolder is
   /// created, no file moved, no journal written.
   bool preview = false;
+  /// Narrows the run down; none: every file the request names.
+  RunFilter* filter = nullptr;
 };
 
 /// What a completed run did: files it tried to move, and of those the ones
@@ -82,27 +101,13 @@ struct RunSummary {
   int tried = 0;
   int notMoved = 0;
   int moved = 0;
+  /// The filter asked the run to stop before the end of the listing.
+  bool stopped = false;
 };
 
-/// Runs the variant that request.SortType names (which must not be None).
+/// Orders the folder by request.SortType (which must not be None).
 /// Throws RunError when a file's time cannot be read, or the journal cannot
 /// be written; moves made before stay.
 RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const RunEnvironment& env);
-
-// The eight variants by name; each runs its own sort type whatever
-// request.SortType says.
-RunSummary ModifyFilesByDate(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyFilesByExt(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyByFirstLetter(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyFilesByYear(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyFilesByYearMonth(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyFilesByDateCreated(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyFilesByYearCreated(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-RunSummary ModifyFilesByYearMonthCreated(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-
-using OrderRoutine = RunSummary (*)(const OrderRequest&, ProgressSink&, const RunEnvironment&);
-
-/// The routine of a sort type; nullptr for None.
-OrderRoutine RoutineFor(SortType type);
 
 }  // namespace qarn

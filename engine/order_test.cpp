@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <tuple>
 
 #include "fake_file_system.h"
 #include "fake_journal_store.h"
+#include "progress_lines.h"
 #include "run_error.h"
 
 namespace qarn {
@@ -37,7 +40,7 @@ struct Fixture {
     request.OlderThan = olderThan;
     if (folderPath.empty()) request.FolderPath = folder;
     const RunEnvironment env{fs, clock, dates, wording};
-    return RoutineFor(type)(request, sink, env);
+    return OrderFolder(request, sink, env);
   }
 };
 
@@ -157,7 +160,8 @@ TEST(OrderFolder, ANameTakenInTheSubfolderIsNeverReplaced) {
   EXPECT_EQ(f.fs.At(Join(QARN_T("txt"), QARN_T("a.txt")))->content, QARN_T("older"));
   EXPECT_EQ(f.fs.At(Join(QARN_T("txt"), QARN_T("b.txt")))->content, QARN_T("b"));
   EXPECT_EQ(f.sink.lines[1], QARN_T("file: a.txt not moved to: /work") + Sep() + QARN_T("txt") +
-                                 Sep() + QARN_T(" (File exists)"));
+                                 Sep() + QARN_T(" (") + RefusalResult(Refusal::NameTaken).message +
+                                 QARN_T(")"));
 }
 
 TEST(OrderFolder, AFailedMoveIsReportedWithTheSystemsReasonAndTheRunGoesOn) {
@@ -222,6 +226,82 @@ TEST(OrderFolder, AgeLimitCountsWholeDaysByTheSortTypesOwnTime) {
     f.Run(c.type, c.olderThan);
     EXPECT_EQ(!f.fs.At(QARN_T("a.txt")).has_value(), c.moved)
         << static_cast<int>(c.type) << " " << c.modifiedAgo << " " << c.createdAgo;
+  }
+}
+
+// Leaves out the names it is told, records the ages it hears of, and asks
+// the run to stop once it has been asked about `stopAfter` files.
+class ScriptedFilter final : public RunFilter {
+ public:
+  std::set<Text> refused;
+  std::size_t stopAfter = 1000;
+  std::vector<Text> asked;
+  std::vector<std::pair<Text, std::int64_t>> tooYoung;
+
+  bool Consider(TextView name) override {
+    asked.emplace_back(name);
+    return refused.count(Text(name)) == 0;
+  }
+  void TooYoung(TextView name, UnixTime comesOfAge) override {
+    tooYoung.emplace_back(Text(name), comesOfAge.seconds);
+  }
+  bool StopRequested() override { return asked.size() >= stopAfter; }
+};
+
+TEST(OrderFolder, AFilterLeavesFilesOutHearsOfYoungOnesAndStopsTheRun) {
+  struct Case {
+    const char* what;
+    std::set<Text> refused;
+    std::size_t stopAfter;
+    std::vector<Text> left;  // paths after the run
+    bool finished;
+  };
+  const std::vector<Case> cases = {
+      {"a refused file stays, without a line",
+       {QARN_T("b.txt")},
+       1000,
+       {QARN_T("b.txt"), QARN_T("young.txt"), QARN_T("txt"), Join(QARN_T("txt"), QARN_T("a.txt")),
+        Join(QARN_T("txt"), QARN_T("c.txt"))},
+       true},
+      {"a stop ends the run after the file in hand",
+       {},
+       1,
+       {QARN_T("b.txt"), QARN_T("c.txt"), QARN_T("young.txt"), QARN_T("txt"),
+        Join(QARN_T("txt"), QARN_T("a.txt"))},
+       false},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+    f.fs.Add(QARN_T("young.txt"), File(QARN_T("y"), kNow - kDay - 60));
+    f.fs.Add(QARN_T("b.txt"), File(QARN_T("b")));
+    f.fs.Add(QARN_T("c.txt"), File(QARN_T("c")));
+    ScriptedFilter filter;
+    filter.refused = c.refused;
+    filter.stopAfter = c.stopAfter;
+    OrderRequest request{f.folder, QARN_T("*.*"), SortType::Extension, 2};
+    RunEnvironment env{f.fs, f.clock, f.dates, Wording::Console};
+    env.filter = &filter;
+    const RunSummary summary = OrderFolder(request, f.sink, env);
+
+    std::vector<Text> paths = f.fs.Paths();
+    std::sort(paths.begin(), paths.end());
+    std::vector<Text> left = c.left;
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(paths, left) << c.what;
+    EXPECT_EQ(summary.stopped, !c.finished) << c.what;
+    EXPECT_EQ(!f.sink.lines.empty() && f.sink.lines.back() == FinishLine(), c.finished) << c.what;
+    // Only moved files have lines; the too-young file is never asked about.
+    EXPECT_EQ(f.sink.lines.size(),
+              1 + static_cast<std::size_t>(summary.tried) + (c.finished ? 1 : 0))
+        << c.what;
+    EXPECT_EQ(std::count(filter.asked.begin(), filter.asked.end(), QARN_T("young.txt")), 0);
+    if (c.finished) {
+      // Two whole days after its time (the even second at or below it).
+      EXPECT_EQ(filter.tooYoung, (std::vector<std::pair<Text, std::int64_t>>{
+                                     {QARN_T("young.txt"), kNow - kDay - 60 + 2 * kDay}}))
+          << c.what;
+    }
   }
 }
 
@@ -364,8 +444,10 @@ TEST(OrderFolder, APreviewForetellsTheRunsOutcomesAndChangesNothing) {
   EXPECT_EQ(foreseen.moved, done.moved);
   EXPECT_EQ(foreseen.notMoved, done.notMoved);
   // The fixture holds each kind of outcome at least once.
-  const auto count = [&](Status status) {
-    return std::count_if(happened.begin(), happened.end(),
+  // A structured binding is captured through a name of its own: clang
+  // before 16 cannot capture one.
+  const auto count = [&tries = happened](Status status) {
+    return std::count_if(tries.begin(), tries.end(),
                          [&](const EventRecorder::File& file) { return file.status == status; });
   };
   EXPECT_EQ(count(Status::Ok), 7);
@@ -386,11 +468,11 @@ TEST(OrderFolder, APreviewsLinesSayWouldMove) {
   OrderRequest request{f.folder, QARN_T("*.*"), SortType::Extension, 0};
   OrderFolder(request, f.sink, {f.fs, f.clock, f.dates, Wording::Console, nullptr, true});
   const Text txt = QARN_T("/work") + Sep() + QARN_T("txt") + Sep();
-  EXPECT_EQ(
-      f.sink.lines,
-      (std::vector<Text>{QARN_T("Processing, sort by file extention *.*..."),
-                         QARN_T("file: a.txt would not move to: ") + txt + QARN_T(" (File exists)"),
-                         QARN_T("file: b.txt would move to: ") + txt, QARN_T("Finished !")}));
+  EXPECT_EQ(f.sink.lines,
+            (std::vector<Text>{QARN_T("Processing, sort by file extention *.*..."),
+                               QARN_T("file: a.txt would not move to: ") + txt + QARN_T(" (") +
+                                   RefusalResult(Refusal::NameTaken).message + QARN_T(")"),
+                               QARN_T("file: b.txt would move to: ") + txt, QARN_T("Finished !")}));
 }
 
 TEST(OrderFolder, AnUnreadableModificationTimeEndsTheRunKeepingEarlierMoves) {

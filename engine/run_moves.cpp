@@ -71,7 +71,7 @@ StatusReadAhead::StatusReadAhead(Folder& folder, const NameList& listing, bool n
 
 bool StatusReadAhead::Needed(std::size_t index) const {
   if (IsDotOrDotDot(listing_[index])) return false;
-  return !(namesOnly_ && listing_.KindOf(index) == ListedKind::File);
+  return !(namesOnly_ && numbersHold_ && listing_.KindOf(index) == ListedKind::File);
 }
 
 EntryInfo StatusReadAhead::Examine(std::size_t index) {

@@ -63,10 +63,12 @@ class FolderWorkers {
 class StatusReadAhead {
  public:
   StatusReadAhead(Folder& folder, const NameList& listing, bool namesOnly);
-  /// The status of the entry at `index`, which the run needs (see Needed).
+  /// The status of the entry at `index`, which the run needs.
   EntryInfo Examine(std::size_t index);
-  /// Whether the run makes a status call for the entry at `index`.
-  bool Needed(std::size_t index) const;
+  /// Whether the listing's file numbers stand for the files' own, as the
+  /// run learns from the first regular file: from then on a names-only run
+  /// asks no regular file of the listing for its status.
+  void ListedNumbersHold(bool hold) { numbersHold_ = hold; }
   /// The threads for the moves, started with the read-ahead's own.
   FolderWorkers* Workers() { return workers_.get(); }
 
@@ -74,11 +76,15 @@ class StatusReadAhead {
   Folder& folder_;
   const NameList& listing_;
   bool namesOnly_;
+  bool numbersHold_ = false;
   std::size_t ahead_;
   std::deque<FolderWorkers::Job> jobs_;  // for the entries from `next_` on
   std::deque<std::size_t> indexes_;
   std::size_t next_ = 0;  // the first entry not handed out yet
   std::unique_ptr<FolderWorkers> workers_;
+
+  // Whether the run may ask the entry at `index` for its status.
+  bool Needed(std::size_t index) const;
 };
 
 /// The moves of a run and what it tells of them.

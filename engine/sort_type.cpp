@@ -8,6 +8,9 @@ namespace qarn {
 namespace {
 
 // In window-code order; the start texts end with one blank before the mask.
+// The odd spellings ("extention", the lower-case "sort by file year.month
+// created") are kept on purpose: scripts and users match these texts as the
+// programs have always written them. Do not correct them.
 constexpr std::array<SortTypeInfo, 8> kSortTypes = {{
     {SortType::DateModified, "Sort by file date modified", "-md",
      "Processing, sort by file date modified ", "Processing, sort by file modification date "},
@@ -45,8 +48,7 @@ std::optional<SortType> SortTypeFromSwitch(std::string_view consoleSwitch) {
 }
 
 bool IsDateMode(SortType type) {
-  return type != SortType::None && type != SortType::Extension &&
-         type != SortType::FirstCharacter;
+  return type != SortType::None && type != SortType::Extension && type != SortType::FirstCharacter;
 }
 
 bool UsesCreationTime(SortType type) {

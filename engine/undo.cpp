@@ -26,7 +26,7 @@ Text ReplacedReason() { return QARN_T("another file has taken its place in its s
 
 std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink,
                                       FileSystem& fileSystem, JournalStore& journals) {
-  const std::optional<FileIdentity> identity = fileSystem.IdentityOf(folderPath);
+  const std::optional<FileIdentity> identity = LastingIdentityOf(fileSystem, folderPath);
   std::optional<JournalRun> run = LatestRun(journals, folderPath, identity);
   if (!run) return std::nullopt;
 

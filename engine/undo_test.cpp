@@ -120,7 +120,7 @@ TEST(UndoLastRun, AFileThatCannotGoBackStaysAndSaysWhy) {
        Status::Other, ReplacedReason(), true},
       {"its old name taken",
        [](Fixture& f, const Text&) { f.fs.Add(QARN_T("a.txt"), File(QARN_T("newcomer"))); },
-       Status::AlreadyExists, QARN_T("File exists"), true},
+       Status::AlreadyExists, RefusalResult(Refusal::NameTaken).message, true},
       // The same file by its number: what was done to it in the meantime
       // does not matter.
       {"edited",

@@ -26,6 +26,12 @@ constexpr std::array<const char*, 48> kPieces = {
     "t",   "z",  "e",   "g",   "c",   "n",   "x",   "\xc3\xa9", "\t", "0",  "7",  "[",
 };
 
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qarn::DateParts parts;
   parts.year = 1900 + (input.Byte() | input.Byte() << 8) % 300;
   parts.month = 1 + input.Byte() % 12;
-  parts.day = 1 + input.Byte() % qarn::DaysInMonth(parts.year, parts.month);
+  parts.day = 1 + input.Byte() % DaysInMonth(parts.year, parts.month);
   const qarn::DateTime value = qarn::EncodeDateTime(parts);
 
   std::string format;

@@ -17,6 +17,7 @@
 #include "folder_list.h"
 #include "folder_tree.h"
 #include "message_box.h"
+#include "quarrin_version.h"
 
 namespace qarn::gui {
 
@@ -36,7 +37,7 @@ window::CoreServices WithEdition(window::CoreServices services) {
 TForm1::TForm1(window::CoreServices services, QWidget* parent)
     : QMainWindow(parent), core_(*this, WithEdition(services)) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Quarrin GUI  1.3"));
+  setWindowTitle(QStringLiteral("Quarrin GUI  " QARN_VERSION_SHORT));
   CreateMenu();
   CreateControls(services.fileSystem);
   CreateKeys();

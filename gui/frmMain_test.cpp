@@ -31,6 +31,7 @@
 #include "folder_list.h"
 #include "folder_tree.h"
 #include "preview_dialog.h"
+#include "quarrin_version.h"
 #include "status_line.h"
 #include "test_support.h"
 #include "visual_style.h"
@@ -251,7 +252,7 @@ class TForm1Test : public QObject {
 
   void startsIdleWithNothingChosen() {
     auto form = MakeForm();
-    QCOMPARE(form->windowTitle(), QStringLiteral("Quarrin GUI  1.3"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Quarrin GUI  " QARN_VERSION_SHORT));
     QVERIFY(!form->btn1->isEnabled());
     QVERIFY(!form->Executeorder1->isEnabled());
     QVERIFY(!form->chk1->isChecked());
@@ -1463,8 +1464,8 @@ class TForm1Test : public QObject {
     form->About1->trigger();
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].title, QStringLiteral("Information"));
-    QVERIFY(boxes.shown[0].text.startsWith(
-        "Quarrin GUI 1.3\n\rAuto sort and archive files into sub folders\n\r"));
+    QVERIFY(boxes.shown[0].text.startsWith("Quarrin GUI " QARN_VERSION_SHORT
+                                           "\n\rAuto sort and archive files into sub folders\n\r"));
   }
 
   void exitClosesTheWindow() {

@@ -56,8 +56,8 @@ inline void CloseAfterStartIfAsked() {
   QTimer::singleShot(delayMs, qApp, [] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (auto* form = qobject_cast<TForm1*>(widget)) {
-        std::fputs("closing\n", stdout);
-        std::fflush(stdout);
+        (void)std::fputs("closing\n", stdout);
+        (void)std::fflush(stdout);
         form->close();
       }
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "quarrin_version.h"
 #include "run_program.h"
 #include "temp_folder.h"
 
@@ -38,8 +39,9 @@ TEST(QarnChecks, MessagesAndExitCodesLeaveTheFolderUntouched) {
       {{programFolder, "*.*", "-t", "0"}, "Error, Can't run from target folder", 2},
       {{dir.path(), "*.*", "-MD", "0"}, "Unknown sort type parameter", 2},
       {{dir.path(), "*.*", "-t", "1.5"},
-       "Max age parameter must be a number (file older than X days)", 2},
-      {{"--version"}, "qarn 1.3.0", 0},
+       "Max age parameter must be a number (file older than X days)",
+       2},
+      {{"--version"}, "qarn " QARN_VERSION, 0},
   };
   for (const Case& c : cases) {
     const ProgramResult result = Qarn(c.args);
@@ -69,9 +71,8 @@ TEST(QarnChecks, TheProgramsOwnFolderIsRefusedInEverySpellingAndOnlyIt) {
 
   // Run from inside the folder, as a user typing ./qarn would.
   auto fromBin = [&dir](const std::string& folder) {
-    return RunProgram("/bin/sh", {"-c", "cd \"$0\" && exec ./qarn \"$1\" '*' -t 0",
-                                  dir / "bin", folder},
-                      kEnv);
+    return RunProgram(
+        "/bin/sh", {"-c", "cd \"$0\" && exec ./qarn \"$1\" '*' -t 0", dir / "bin", folder}, kEnv);
   };
   for (const std::string& spelling :
        {std::string("."), std::string("./"), dir / "bin/", dir / "bin/.", dir / "link",
@@ -122,18 +123,17 @@ TEST(QarnRun, OrdersByExtensionAndReportsEachFile) {
                            "file: photo.jpg moved to: " + dir.path() + "/jpg/",
                            "file: link-to-file.lnk moved to: " + dir.path() + "/lnk/",
                        }));
-  EXPECT_EQ(dir.Tree(), (std::set<std::string>{
-                            "PDF/", "PDF/Report.PDF", "gz/", "gz/archive.tar.gz", "noExt/",
-                            "noExt/README", "jpg/", "jpg/photo.jpg", "lnk/",
-                            "lnk/link-to-file.lnk", "old/", "old/inside.txt", "target/",
-                            "link-to-folder"}));
+  EXPECT_EQ(dir.Tree(), (std::set<std::string>{"PDF/", "PDF/Report.PDF", "gz/", "gz/archive.tar.gz",
+                                               "noExt/", "noExt/README", "jpg/", "jpg/photo.jpg",
+                                               "lnk/", "lnk/link-to-file.lnk", "old/",
+                                               "old/inside.txt", "target/", "link-to-folder"}));
   EXPECT_EQ(dir.Read("PDF/Report.PDF"), "Report.PDF");
 
   // A second run finds nothing left to order.
   const ProgramResult second = Qarn({dir.path(), "*", "-t", "0"});
   EXPECT_EQ(second.exitCode, 0);
-  EXPECT_EQ(second.Lines(), (std::vector<std::string>{"Processing, sort by file extention *...",
-                                                      "Finished !"}));
+  EXPECT_EQ(second.Lines(),
+            (std::vector<std::string>{"Processing, sort by file extention *...", "Finished !"}));
 }
 
 TEST(QarnRun, ATakenNameIsNeverReplacedAndTheLineSaysSo) {
@@ -147,8 +147,9 @@ TEST(QarnRun, ATakenNameIsNeverReplacedAndTheLineSaysSo) {
 
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_EQ(result.Lines().back(), "Finished !");
-  EXPECT_NE(result.out.find("file: notes.txt not moved to: " + dir.path() + "/txt/ (File exists)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("file: notes.txt not moved to: " + dir.path() + "/txt/ (File exists)\n"),
+      std::string::npos)
       << result.out;
   EXPECT_EQ(dir.Read("notes.txt"), "arrived later");
   EXPECT_EQ(dir.Read("txt/notes.txt"), "already ordered");
@@ -157,7 +158,7 @@ TEST(QarnRun, ATakenNameIsNeverReplacedAndTheLineSaysSo) {
 
 TEST(QarnRun, FirstCharacterKeepsRawNamesAndWholeCharacters) {
   TempFolder dir;
-  const std::string latin1 = "\xE9t\xE9.txt";       // not valid UTF-8
+  const std::string latin1 = "\xE9t\xE9.txt";        // not valid UTF-8
   const std::string utf8 = "\xC3\xA9t\xC3\xA9.txt";  // été.txt
   dir.Write(latin1);
   dir.Write(utf8);

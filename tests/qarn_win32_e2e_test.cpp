@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "quarrin_version.h"
 #include "run_program_win32.h"
 #include "temp_folder_win32.h"
 
@@ -76,7 +77,7 @@ TEST(QarnExeChecks, MessagesAndExitCodesLeaveTheFolderUntouched) {
       {folder + L" *.* -t 1.5", "Max age parameter must be a number (file older than X days)", 2},
       {folder + L" *.* -t \" 5\"", "Max age parameter must be a number (file older than X days)",
        2},
-      {L"--version", "qarn 1.3.0", 0},
+      {L"--version", "qarn " QARN_VERSION, 0},
   };
   for (const Case& c : cases) {
     const ProgramResult result = Qarn(c.arguments);

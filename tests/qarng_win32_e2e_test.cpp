@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -243,6 +245,33 @@ std::optional<DWORD> DragFilesFromThisProcess(const std::vector<std::wstring>& p
   data->Release();
   if (FAILED(result)) return std::nullopt;
   return effect;
+}
+
+/// Keys pressed and released as the system's input: each of `keys` down in
+/// order, then up in the opposite order.
+void PressKeys(std::initializer_list<WORD> keys) {
+  std::vector<INPUT> inputs;
+  for (const WORD key : keys) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    inputs.push_back(input);
+  }
+  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = *key;
+    input.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(input);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  Sleep(100);
+}
+
+void ClickWithMouse(POINT at) {
+  for (const DWORD buttons : {DWORD{0}, DWORD{MOUSEEVENTF_LEFTDOWN}, DWORD{MOUSEEVENTF_LEFTUP}}) {
+    MouseAt(at, buttons);
+  }
 }
 
 std::unique_ptr<QarnGWindow> StartQarnG(const std::wstring& arguments) {
@@ -650,6 +679,104 @@ TEST(QarnGWindow, MovesFilesDroppedFromAnotherProgram) {
       EXPECT_EQ(dir.Read(L"inbox\\a.txt"), "inbox\\a.txt");
     }
   }
+}
+
+/// The folders of many files that the test's fixture made
+/// (tests/support/make_large_folders.cmake); empty when there are none.
+std::wstring LargeFolders() {
+  wchar_t path[MAX_PATH] = L"";
+  const DWORD length = GetEnvironmentVariableW(L"QARNG_LARGE_FOLDERS", path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH ||
+      GetFileAttributesW((std::wstring(path) + L"\\made").c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return {};
+  }
+  return path;
+}
+
+TEST(QarnGWindow, ListsALargeFolderWhileTheWindowAnswers) {
+  const std::wstring folders = LargeFolders();
+  if (folders.empty()) GTEST_SKIP() << "the large folders were not made (run through ctest)";
+  const Answers answers;
+  const auto window = StartQarnG(Quoted(folders + L"\\big"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->ListRows(), 30041);  // 30,000 .txt, 40 .dat and a folder
+
+  // A new mask reads the folder again; the window answers meanwhile.
+  window->Type(IDC_EDT1, L"*.txt");
+  int answered = 0;
+  while (window->ListReading()) {
+    DWORD_PTR result = 0;
+    ASSERT_NE(SendMessageTimeoutW(window->form(), WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result), 0)
+        << "the window did not answer within a second while reading";
+    ++answered;
+    Sleep(20);
+  }
+  EXPECT_GT(answered, 0) << "the folder was read before the window was asked";
+  EXPECT_EQ(window->ListRows(), 30001);  // the files that match, and the folder
+  EXPECT_EQ(answers.TakeShown(), std::vector<Shown>{});
+}
+
+TEST(QarnGWindow, ShowsOnlyTheLastFolderChosenWhileAnotherIsRead) {
+  const std::wstring folders = LargeFolders();
+  if (folders.empty()) GTEST_SKIP() << "the large folders were not made (run through ctest)";
+  const Answers answers;
+  const std::map<std::wstring, int> rows = {{L"big", 30041}, {L"few", 3}, {L"some", 70}};
+  const auto window = StartQarnG(Quoted(folders + L"\\big"));
+  ASSERT_NE(window, nullptr);
+  // Each folder beside it in turn, at once, while "big" is being read.
+  window->SelectTreeNode({TVGN_PARENT, TVGN_CHILD});
+  window->SelectTreeNode({TVGN_NEXT});
+  window->SelectTreeNode({TVGN_NEXT});
+  const std::wstring prefix = L"Selected Folder: " + folders + L"\\";
+  if (window->Status() == prefix + L"big") window->SelectTreeNode({TVGN_PREVIOUS});
+  const std::wstring status = window->Status();
+  ASSERT_EQ(status.rfind(prefix, 0), 0u) << ToUtf8(status);
+  const std::wstring last = status.substr(prefix.size());
+  ASSERT_EQ(rows.count(last), 1u) << ToUtf8(last);
+  EXPECT_NE(last, L"big");
+  EXPECT_EQ(window->ListRows(), rows.at(last));
+  Sleep(500);  // nothing of an earlier folder comes late
+  EXPECT_EQ(window->ListRowsNow(), rows.at(last));
+  EXPECT_EQ(answers.TakeShown(), std::vector<Shown>{});
+}
+
+TEST(QarnGWindow, TheShellsMenuOpensOnShiftF10AndRenamesInPlace) {
+  const Answers answers;
+  TempFolder dir;
+  dir.Write(L"a.txt");
+  const auto window = StartQarnG(Quoted(dir.path()));
+  ASSERT_NE(window, nullptr);
+  ClickWithMouse(Centre(window->ListRowOnScreen(0)));  // the row selected, the list focused
+  PressKeys({VK_SHIFT, VK_F10});
+
+  // The menu's owner saw the popup open, with the shell's entries.
+  std::vector<Shown> shown;
+  for (int tries = 0; tries < 100 && shown.empty(); ++tries) {
+    Sleep(100);
+    shown = answers.TakeShown();
+  }
+  ASSERT_FALSE(shown.empty()) << "no context menu opened";
+  EXPECT_EQ(shown[0].title, L"Context menu");
+  std::vector<std::wstring> entries;
+  for (std::size_t start = 0; start <= shown[0].text.size();) {
+    const std::size_t end = std::min(shown[0].text.find(L'|', start), shown[0].text.size());
+    entries.push_back(shown[0].text.substr(start, end - start));
+    start = end + 1;
+  }
+  std::size_t rename = 0;
+  while (rename < entries.size() && entries[rename].find(L"Rename") == std::wstring::npos) ++rename;
+  ASSERT_LT(rename, entries.size()) << shown[0];
+  std::cout << "wine's shell menu: " << shown[0] << "\n";
+
+  // Rename, chosen with the keyboard, edits the row's name in place.
+  for (std::size_t step = 0; step <= rename; ++step) PressKeys({VK_DOWN});
+  PressKeys({VK_RETURN});
+  const HWND edit =
+      reinterpret_cast<HWND>(SendMessageW(window->Control(IDC_LV1), LVM_GETEDITCONTROL, 0, 0));
+  ASSERT_NE(edit, nullptr) << "no name is being edited";
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"b.txt"));
+  SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(dir.Tree(), std::set<std::wstring>{L"b.txt"});
 }
 
 // The folder context-menu entry in the registry, as Explorer reads it.

@@ -2,10 +2,11 @@
 
 namespace qarn::gui {
 
-Text EntryName() { return AsciiText("Quarrin..."); }
 Text AddCaption() { return AsciiText("Add to folder context menu"); }
 Text RemoveCaption() { return AsciiText("Remove from folder context menu"); }
 
+// "Item add to" is kept as the program has always said it (see
+// window_texts.cpp); do not correct it.
 Text ContextMenuStore::AddedText() const {
   return AsciiText("Item add to Windows Explorer context menu");
 }

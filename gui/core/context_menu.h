@@ -59,9 +59,6 @@ class ContextMenuStore {
 /// Windows, the files under $XDG_DATA_HOME on Linux.
 std::unique_ptr<ContextMenuStore> SystemContextMenuStore();
 
-/// The name the entry shows in the file managers' menus.
-Text EntryName();
-
 /// The caption of the "Context" menu's entry: what a click would do.
 Text AddCaption();     // "Add to folder context menu"
 Text RemoveCaption();  // "Remove from folder context menu"

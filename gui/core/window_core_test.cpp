@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "native.h"
+#include "quarrin_version.h"
 #include "test_window.h"
 #include "window_texts.h"
 
@@ -156,8 +157,9 @@ TEST(WindowMenus, AboutExitStatusAndRegionalSettings) {
   ASSERT_EQ(w.view.boxes.size(), 1u);
   EXPECT_EQ(w.view.boxes[0].kind, BoxKind::Information);
   EXPECT_EQ(w.view.boxes[0].text,
-            QARN_T("Quarrin GUI 1.3\n\rAuto sort and archive files into sub folders\n\r"
-                   "Test edition\n\rStyle \"Sapphire Kamri\" and icons: the Quarrin developers"));
+            QARN_T("Quarrin GUI ") QARN_VERSION_SHORT QARN_T(
+                "\n\rAuto sort and archive files into sub folders\n\r"
+                "Test edition\n\rStyle \"Sapphire Kamri\" and icons: the Quarrin developers"));
 
   w.view.Click(InWork(QARN_T("sub")));
   EXPECT_EQ(w.view.Status(), QARN_T("Selected Folder: ") + InWork(QARN_T("sub")));

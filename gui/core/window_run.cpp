@@ -35,7 +35,7 @@ std::int32_t WindowCore::OlderThan() const {
 }
 
 std::optional<Text> WindowCore::FolderToOrder() {
-  const std::optional<Text> folder = view_.SelectedFolder();
+  std::optional<Text> folder = view_.SelectedFolder();
   if (!folder) {
     Warn(QARN_T("Please select a folder to order"));
     return std::nullopt;
@@ -80,7 +80,7 @@ void WindowCore::ExecuteOrder() {
   RunSummary summary;
   try {
     const Busy busy(*this);
-    summary = RoutineFor(request->SortType)(*request, sink, Environment(false));
+    summary = OrderFolder(*request, sink, Environment(false));
   } catch (const RunError& error) {
     // Files moved before the failure stay moved, and in the journal; the
     // views show the folder as it was until the next selection or run.

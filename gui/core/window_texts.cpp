@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "native.h"
+#include "quarrin_version.h"
 #include "sort_type.h"
 
 namespace qarn::window {
@@ -11,6 +12,11 @@ namespace qarn::window {
 namespace {
 
 const TChar* const kLineBreak = QARN_T("\n\r");
+
+// The window's texts keep their odd wording and spelling ("older then", the
+// "\n\r" line breaks, "Item add to ..." in context_menu.cpp) on purpose:
+// users and the scripts that drive the window know them as they are. Do not
+// correct them.
 
 }  // namespace
 
@@ -55,7 +61,7 @@ Text NotMovedText(int count) {
 }
 
 Text AboutText(const Text& edition) {
-  Text text = Text(QARN_T("Quarrin GUI 1.3")) + kLineBreak +
+  Text text = Text(QARN_T("Quarrin GUI ") QARN_VERSION_SHORT) + kLineBreak +
               QARN_T("Auto sort and archive files into sub folders");
   if (!edition.empty()) text.append(kLineBreak).append(edition);
   return text + kLineBreak + QARN_T("Style \"Sapphire Kamri\" and icons: the Quarrin developers");

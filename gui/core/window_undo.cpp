@@ -55,8 +55,8 @@ Text StartedText(Clock& clock, std::uint64_t microseconds) {
   const auto seconds = static_cast<std::int64_t>(microseconds / 1000000);
   const DateParts parts = DecodeDateTime(clock.ToLocal({seconds, 0}));
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", parts.year, parts.month, parts.day,
-                parts.hour, parts.minute);
+  (void)std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", parts.year, parts.month,
+                      parts.day, parts.hour, parts.minute);
   return AsciiText(text);
 }
 
@@ -90,7 +90,7 @@ void WindowCore::PreviewOrder() {
   PreviewSink sink(view_, services_.repaintIntervalMs, preview);
   try {
     const Busy busy(*this);
-    RoutineFor(request->SortType)(*request, sink, Environment(true));
+    OrderFolder(*request, sink, Environment(true));
   } catch (const RunError& error) {
     ShowStandardError(error.message(), error.detail());
     return;
@@ -102,8 +102,9 @@ void WindowCore::UndoLastOrder() {
   if (running_) return;
   const std::optional<Text> folder = FolderToOrder();
   if (!folder) return;
-  const std::optional<JournalRun> run = LatestRun(
-      *services_.journals, *folder, services_.fileSystem.IdentityOf(*folder), /*movesToo=*/false);
+  const std::optional<JournalRun> run =
+      LatestRun(*services_.journals, *folder, LastingIdentityOf(services_.fileSystem, *folder),
+                /*movesToo=*/false);
   if (!run) {
     // Another window, or qarn, may have taken it back since the menu was set.
     view_.ShowMessage(BoxKind::Information, QARN_T("Nothing to undo in ") + *folder, {});
@@ -138,7 +139,7 @@ void WindowCore::ShowUndoStatus() {
   const std::optional<Text> folder = view_.SelectedFolder();
   const bool undoable =
       folder && !folder->empty() &&
-      LatestRun(*services_.journals, *folder, services_.fileSystem.IdentityOf(*folder),
+      LatestRun(*services_.journals, *folder, LastingIdentityOf(services_.fileSystem, *folder),
                 /*movesToo=*/false);
   view_.SetEnabled(Control::Undolastorder1, undoable);
 }

@@ -38,18 +38,27 @@ int CompareRows(const ListRow& a, const ListRow& b, SortColumn column) {
   return StrCmpLogicalW(a.name.c_str(), b.name.c_str());
 }
 
+/// Folders first, then by the column.
+auto RowOrder(SortColumn column, bool ascending) {
+  return [column, ascending](const ListRow& a, const ListRow& b) {
+    if (a.folder != b.folder) return a.folder;
+    const int order = CompareRows(a, b, column);
+    return ascending ? order < 0 : order > 0;
+  };
+}
+
 }  // namespace
 
 bool MatchesMask(const std::wstring& name, const std::wstring& mask) {
   return mask.empty() || PathMatchSpecW(name.c_str(), mask.c_str());
 }
 
-std::vector<ListRow> ReadFileSystemFolder(const std::wstring& path, const std::wstring& mask) {
-  std::vector<ListRow> rows;
+void ReadFileSystemFolder(const std::wstring& path, const std::wstring& mask,
+                          const RowVisitor& take) {
   WIN32_FIND_DATAW found;
   const HANDLE first = FindFirstFileExW(JoinPath(path, L"*").c_str(), FindExInfoBasic, &found,
                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (first == INVALID_HANDLE_VALUE) return rows;
+  if (first == INVALID_HANDLE_VALUE) return;
   const FindHandle search(first);
   do {
     const std::wstring name = found.cFileName;
@@ -61,21 +70,21 @@ std::vector<ListRow> ReadFileSystemFolder(const std::wstring& path, const std::w
     row.attributes = found.dwFileAttributes;
     row.size = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
     row.modified = found.ftLastWriteTime;
-    rows.push_back(std::move(row));
+    if (!take(std::move(row))) return;
   } while (FindNextFileW(search.get(), &found));
-  return rows;
 }
 
-std::vector<ListRow> ReadShellFolder(PCIDLIST_ABSOLUTE folderPidl, const std::wstring& mask,
-                                     HWND owner) {
-  std::vector<ListRow> rows;
+void ReadShellFolder(PCIDLIST_ABSOLUTE folderPidl, const std::wstring& mask,
+                     const RowVisitor& take) {
   const ComPtr<IShellFolder> folder = BindFolder(folderPidl);
   ComPtr<IEnumIDList> items;
+  // No window: a folder that would ask the user something (a network
+  // password) is read without asking.
   if (!folder ||
-      folder->EnumObjects(owner, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN,
+      folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN,
                           items.Put()) != S_OK ||
       !items) {
-    return rows;
+    return;
   }
   for (;;) {
     ITEMIDLIST* raw = nullptr;
@@ -102,17 +111,32 @@ std::vector<ListRow> ReadShellFolder(PCIDLIST_ABSOLUTE folderPidl, const std::ws
       row.modified = data.ftLastWriteTime;
       row.detailed = true;
     }
-    rows.push_back(std::move(row));
+    if (!take(std::move(row))) return;
   }
-  return rows;
 }
 
 void SortRows(std::vector<ListRow>& rows, SortColumn column, bool ascending) {
-  std::stable_sort(rows.begin(), rows.end(), [&](const ListRow& a, const ListRow& b) {
-    if (a.folder != b.folder) return a.folder;
-    const int order = CompareRows(a, b, column);
-    return ascending ? order < 0 : order > 0;
-  });
+  std::stable_sort(rows.begin(), rows.end(), RowOrder(column, ascending));
+}
+
+void MergeRows(std::vector<ListRow>& rows, std::vector<ListRow> more, SortColumn column,
+               bool ascending) {
+  const auto order = RowOrder(column, ascending);
+  std::stable_sort(more.begin(), more.end(), order);
+  // Each new row's place among the old ones is found by halving, and the
+  // rows are moved from the back: comparisons grow with the new rows only,
+  // not with the whole list as a merge's do (names compare slowly).
+  std::size_t unplaced = rows.size();  // old rows not yet at their places
+  rows.resize(rows.size() + more.size());
+  std::size_t write = rows.size();
+  for (std::size_t index = more.size(); index-- > 0;) {
+    const auto place = static_cast<std::size_t>(
+        std::upper_bound(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(unplaced),
+                         more[index], order) -
+        rows.begin());
+    while (unplaced > place) rows[--write] = std::move(rows[--unplaced]);
+    rows[--write] = std::move(more[index]);
+  }
 }
 
 std::wstring SizeText(const ListRow& row) {

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "dialogs.h"
+#include "quarrin_version.h"
 #include "resource.h"
 #include "shell_menu.h"
 #include "win32_ui.h"
@@ -42,9 +43,10 @@ bool TForm1::Create(HINSTANCE instance, window::CoreServices services, int showC
   if (!RegisterClassExW(&windowClass)) return false;
 
   mm1 = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MM1));
-  hwnd_ = CreateWindowExW(WS_EX_CONTROLPARENT, QARNG_WINDOW_CLASS, L"Quarrin GUI  1.3",
-                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, mm1, instance, this);
+  hwnd_ =
+      CreateWindowExW(WS_EX_CONTROLPARENT, QARNG_WINDOW_CLASS, L"Quarrin GUI  " QARN_VERSION_SHORT,
+                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, mm1, instance, this);
   if (hwnd_ == nullptr) {
     DestroyMenu(mm1);
     return false;
@@ -69,8 +71,8 @@ bool TForm1::Create(HINSTANCE instance, window::CoreServices services, int showC
   tv1.onBeginDrag = [this](HTREEITEM node) { dragDrop_.DragTreeNode(node); };
   lv1.onFolderRenamed = [this] { tv1.Reread(tv1.SelectedItem()); };
   lv1.onError = tv1.onError;
-  tv1.onContextMenu = [this](HTREEITEM node) { OnTreeMenu(node); };
-  lv1.onContextMenu = [this] { OnListMenu(); };
+  tv1.onContextMenu = [this](HTREEITEM node, POINT at) { OnTreeMenu(node, at); };
+  lv1.onContextMenu = [this](POINT at) { OnListMenu(at); };
   dragDrop_.onMoved = [this](HTREEITEM changed) { OnItemsMoved(changed); };
   dragDrop_.onError = tv1.onError;
   dragDrop_.Register(hwnd_);
@@ -254,25 +256,26 @@ void TForm1::OpenFolder(PCIDLIST_ABSOLUTE folder) {
   }
 }
 
-void TForm1::OnTreeMenu(HTREEITEM node) {
+void TForm1::OnTreeMenu(HTREEITEM node, POINT at) {
   const ShellNode* folder = tv1.NodeOf(node);
-  POINT mouse{};
-  GetCursorPos(&mouse);
-  if (folder == nullptr || !ShowShellMenu(hwnd_, {folder->pidl.get()}, mouse)) return;
+  std::function<void()> rename;
+  if (tv1.Renamable(node)) rename = [this, node] { tv1.EditName(node); };
+  if (folder == nullptr || !ShowShellMenu(hwnd_, MenuView::Tree, {folder->pidl.get()}, at, rename))
+    return;
   // The command may have renamed, moved or deleted the folder.
   const HTREEITEM parent = TreeView_GetParent(tv1.hwnd(), node);
   tv1.Reread(parent != nullptr ? parent : node);
   lv1.Refresh();
 }
 
-void TForm1::OnListMenu() {
+void TForm1::OnListMenu(POINT at) {
   const std::vector<Pidl> items = lv1.SelectedItems();
   std::vector<PCIDLIST_ABSOLUTE> chosen;
   chosen.reserve(items.size());
   for (const Pidl& item : items) chosen.push_back(item.get());
-  POINT mouse{};
-  GetCursorPos(&mouse);
-  if (!ShowShellMenu(hwnd_, chosen, mouse)) return;
+  std::function<void()> rename;
+  if (lv1.CanRename()) rename = [this] { lv1.EditName(); };
+  if (!ShowShellMenu(hwnd_, MenuView::List, chosen, at, rename)) return;
   lv1.Refresh();
   tv1.Reread(tv1.SelectedItem());
 }

@@ -83,9 +83,9 @@ class TForm1 final : public window::WindowView {
   /// folder).
   void OnItemsMoved(HTREEITEM changed);
   /// The shell's context menu on a node of the tree, or on the list's
-  /// selected rows.
-  void OnTreeMenu(HTREEITEM node);
-  void OnListMenu();
+  /// selected rows, opening at a point of the screen.
+  void OnTreeMenu(HTREEITEM node, POINT at);
+  void OnListMenu(POINT at);
   /// Calls a handler of the core (which reports its own errors).
   template <typename Handler>
   void Dispatch(Handler handler);

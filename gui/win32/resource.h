@@ -40,3 +40,8 @@
 #define QARNG_WINDOW_CLASS L"Quarrin.TForm1"
 // And the preview window's.
 #define QARNG_PREVIEW_CLASS L"Quarrin.Preview"
+
+// A property of the folder list (IDC_LV1) that is there while the list is
+// still reading its folder, so that a program driving the window knows when
+// the rows are all in.
+#define QARNG_LIST_READING L"Quarrin.ListReading"

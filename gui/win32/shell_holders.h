@@ -97,6 +97,21 @@ class ComPtr {
 /// The calling thread in a single-threaded COM apartment, as the shell's
 /// objects need, with OLE's drag and drop and clipboard, for as long as the
 /// holder lives.
+// COM on a thread of its own, for the shell's folders read there.
+class ComApartment {
+ public:
+  ComApartment()
+      : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ~ComApartment() {
+    if (ok_) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool ok_;
+};
+
 class OleApartment {
  public:
   OleApartment() : ok_(SUCCEEDED(OleInitialize(nullptr))) {}

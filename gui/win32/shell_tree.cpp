@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell_menu.h"
 #include "win32_ui.h"
 
 namespace qarn::win32 {
@@ -16,6 +17,20 @@ struct Child {
   std::wstring name;
 };
 
+// Shift+F10 and the menu key: the selected node's menu, below its name.
+LRESULT CALLBACK KeyboardMenu(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR data) {
+  auto* self = reinterpret_cast<ShellTree*>(data);
+  if (message == WM_CONTEXTMENU && lParam == -1 && self->onContextMenu) {
+    const HTREEITEM item = self->SelectedItem();
+    RECT bounds{};
+    if (item == nullptr || !TreeView_GetItemRect(tree, item, &bounds, TRUE)) bounds = {};
+    self->onContextMenu(item, KeyboardMenuPoint(tree, bounds));
+    return 0;
+  }
+  return DefSubclassProc(tree, message, wParam, lParam);
+}
+
 }  // namespace
 
 void ShellTree::Create(HWND parent, int id, Dpi dpi) {
@@ -25,6 +40,7 @@ void ShellTree::Create(HWND parent, int id, Dpi dpi) {
       0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
       nullptr);
   SetWindowTheme(tree_, L"Explorer", nullptr);
+  SetWindowSubclass(tree_, KeyboardMenu, 1, reinterpret_cast<DWORD_PTR>(this));
   // The shell's own list of small icons, shared by every program: never destroyed.
   SHFILEINFOW info{};
   const auto images = reinterpret_cast<HIMAGELIST>(
@@ -233,6 +249,16 @@ void ShellTree::Reread(HTREEITEM item) {
   ShowsChildren(item, true);
 }
 
+bool ShellTree::Renamable(HTREEITEM item) const {
+  const ShellNode* node = Node(item);
+  return node != nullptr && (node->attributes & SFGAO_CANRENAME) != 0 && node->path.size() > 3;
+}
+
+void ShellTree::EditName(HTREEITEM item) {
+  SetFocus(tree_);  // the tree edits only while it has the focus
+  TreeView_EditLabel(tree_, item);
+}
+
 HTREEITEM ShellTree::ItemAt(POINT screen) const {
   TVHITTESTINFO hit{};
   hit.pt = screen;
@@ -293,14 +319,8 @@ LRESULT ShellTree::OnNotify(NMHDR* header) {
     case TVN_BEGINDRAGW:
       if (onBeginDrag) onBeginDrag(reinterpret_cast<NMTREEVIEWW*>(header)->itemNew.hItem);
       return 0;
-    case TVN_BEGINLABELEDITW: {
-      const auto* node =
-          reinterpret_cast<const ShellNode*>(reinterpret_cast<NMTVDISPINFOW*>(header)->item.lParam);
-      // Folders of the file system only, and no drive root.
-      const bool renamable =
-          node != nullptr && (node->attributes & SFGAO_CANRENAME) != 0 && node->path.size() > 3;
-      return renamable ? FALSE : TRUE;
-    }
+    case TVN_BEGINLABELEDITW:
+      return Renamable(reinterpret_cast<NMTVDISPINFOW*>(header)->item.hItem) ? FALSE : TRUE;
     case TVN_ENDLABELEDITW:
       return OnEndLabelEdit(*reinterpret_cast<NMTVDISPINFOW*>(header));
     case TVN_KEYDOWN:
@@ -311,7 +331,7 @@ LRESULT ShellTree::OnNotify(NMHDR* header) {
     case NM_RCLICK: {
       POINT mouse{};
       GetCursorPos(&mouse);
-      if (onContextMenu) onContextMenu(ItemAt(mouse));
+      if (onContextMenu) onContextMenu(ItemAt(mouse), mouse);
       return TRUE;  // handled: no WM_CONTEXTMENU follows
     }
     case NM_CUSTOMDRAW: {

@@ -32,8 +32,9 @@ class ShellTree {
   /// Called whenever the selection moves to another folder, or the selected
   /// folder was renamed.
   std::function<void()> onSelectionChanged;
-  /// A right click on a node (nullptr: beside every node).
-  std::function<void(HTREEITEM)> onContextMenu;
+  /// The context menu asked for on a node (nullptr: beside every node), by
+  /// a right click or the keyboard; where it opens on the screen.
+  std::function<void(HTREEITEM, POINT)> onContextMenu;
   /// A drag of a node begins.
   std::function<void(HTREEITEM)> onBeginDrag;
   /// Reports what went wrong with a rename, for an error box.
@@ -55,6 +56,12 @@ class ShellTree {
   /// when it next opens.
   void Reread(HTREEITEM item);
   HTREEITEM SelectedItem() const { return TreeView_GetSelection(tree_); }
+
+  /// Whether the node's name may be edited: folders of the file system
+  /// only, and no drive root.
+  bool Renamable(HTREEITEM item) const;
+  /// Starts editing the node's name in place.
+  void EditName(HTREEITEM item);
 
   /// The node under a point of the screen, or nullptr.
   HTREEITEM ItemAt(POINT screen) const;

@@ -8,7 +8,9 @@
 // line is left, a box is answered No or Ok and a dialog cancelled. With
 // QARNG_TEST_LOG naming a file, each box and dialog appends a record to it
 // (UTF-8): its title, its text, the answer, separated by tabs and ended by
-// a NUL.
+// a NUL. So does each popup of the shell's context menu as it opens: "Context
+// menu", its entries separated by "|", and whether the shell's menu handled
+// the message that opened it ("handled" or "not handled").
 #pragma once
 
 #include <optional>

@@ -3,15 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "file_system.h"
@@ -34,6 +33,28 @@ bool DirectoryTest(int fd, const Text& path) {
   if (statx(fd, path.c_str(), 0, STATX_TYPE, &target) != 0) return FailureMeansDirectory(errno);
   return S_ISDIR(target.stx_mode);
 }
+
+// The type of the file system the descriptor lies on (statfs), 0 when it
+// cannot be told.
+unsigned long FileSystemType(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return 0;
+  return static_cast<unsigned long>(fs.f_type);
+}
+
+// Whether the file system keeps a file's inode number when it is renamed and
+// over time. FAT and exFAT make their numbers up from where an entry lies,
+// and FUSE file systems (exfat-fuse, sshfs, ...) hand out numbers of their
+// own that a later run may see differently; there an undo knows a file by
+// its size and time instead.
+bool KeepsFileNumbersOfType(unsigned long type) {
+  constexpr unsigned long kMsdos = 0x4d44;
+  constexpr unsigned long kExfat = 0x2011bab0;
+  constexpr unsigned long kFuse = 0x65735546;
+  return type != 0 && type != kMsdos && type != kExfat && type != kFuse;
+}
+
+bool KeepsFileNumbers(int fd) { return KeepsFileNumbersOfType(FileSystemType(fd)); }
 
 UnixTime FromStatx(const statx_timestamp& ts) {
   return {ts.tv_sec, static_cast<std::int32_t>(ts.tv_nsec)};
@@ -115,10 +136,8 @@ constexpr std::size_t kNetworkMovesInFlight = 16;
 // another anyway, so threads would add their cost and save nothing. FUSE
 // counts as a network: sshfs and most other FUSE file systems are one, and
 // a FUSE daemon answers each call across a process boundary at least.
-bool IsNetworkFileSystem(int fd) {
-  struct statfs info;
-  if (fstatfs(fd, &info) != 0) return false;
-  switch (static_cast<unsigned long>(info.f_type)) {
+bool IsNetworkFileSystem(unsigned long type) {
+  switch (type) {
     case 0x65735546UL:  // FUSE (sshfs, rclone, ...)
     case 0x6969UL:      // NFS
     case 0xFF534D42UL:  // CIFS
@@ -136,51 +155,31 @@ bool IsNetworkFileSystem(int fd) {
   }
 }
 
-// Whether the folder lies on an sshfs mount, by the mount's type in
-// /proc/self/mountinfo, found by the device's numbers.
-bool OnSshfs(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  FILE* mounts = std::fopen("/proc/self/mountinfo", "re");
-  if (mounts == nullptr) return false;
-  const std::string device =
-      std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
-  char line[4096];
-  bool found = false;
-  while (!found && std::fgets(line, sizeof line, mounts) != nullptr) {
-    // "36 35 0:52 / /mnt rw,... shared:1 - fuse.sshfs host:/path rw,..."
-    const std::string_view text = line;
-    const std::size_t first = text.find(' ');
-    const std::size_t second = text.find(' ', first + 1);
-    const std::size_t third = text.find(' ', second + 1);
-    if (third == std::string_view::npos || text.substr(second + 1, third - second - 1) != device) {
-      continue;
-    }
-    found = text.find(" - fuse.sshfs ") != std::string_view::npos;
-    break;
-  }
-  std::fclose(mounts);
-  return found;
-}
-
 // QARN_MOVES_IN_FLIGHT sets the number whatever the file system: 1 makes a
 // run on a share go one move at a time, as the tests compare; more lets them
 // overlap moves on a local disk.
-std::size_t MovesInFlightFor(int fd) {
+std::size_t MovesInFlightFor(unsigned long type) {
   if (const char* forced = std::getenv("QARN_MOVES_IN_FLIGHT")) {
     char* end = nullptr;
     const unsigned long value = std::strtoul(forced, &end, 10);
     if (end != forced && *end == '\0' && value >= 1 && value <= 64) return value;
   }
-  return IsNetworkFileSystem(fd) ? kNetworkMovesInFlight : 1;
+  return IsNetworkFileSystem(type) ? kNetworkMovesInFlight : 1;
 }
 
 class PosixFolder final : public Folder {
  public:
-  explicit PosixFolder(int fd) : fd_(fd), movesInFlight_(MovesInFlightFor(fd)) {
+  explicit PosixFolder(int fd) : PosixFolder(fd, FileSystemType(fd)) {}
+  PosixFolder(int fd, unsigned long type)
+      : fd_(fd),
+        keepsNumbers_(KeepsFileNumbersOfType(type)),
+        movesInFlight_(MovesInFlightFor(type)) {
     struct stat st;
-    if (fstat(fd_, &st) == 0) volume_ = st.st_dev;
-    refusals_.linksLookApart = IsNetworkFileSystem(fd_) && OnSshfs(fd_);
+    if (keepsNumbers_ && fstat(fd_, &st) == 0) volume_ = st.st_dev;
+    // Where the numbers do not last, they may not even tell one file under
+    // two names (sshfs numbers each name anew), so the move by hard link
+    // tells its two names apart by what the server reports of the file.
+    refusals_.linksLookApart = !keepsNumbers_;
   }
   ~PosixFolder() override { close(fd_); }
   PosixFolder(const PosixFolder&) = delete;
@@ -191,16 +190,12 @@ class PosixFolder final : public Folder {
     const int listFd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0) return ResultFromErrno(errno);
     const Mask matcher(mask);
-    const bool numbered = !refusals_.linksLookApart;
-    OpResult read = ReadFolder(listFd, [&matcher, &names, numbered](int, const dirent& entry) {
+    OpResult read = ReadFolder(listFd, [&matcher, &names](int, const dirent& entry) {
       if (!matcher.Matches(entry.d_name)) return true;
       const ListedKind kind = entry.d_type == DT_REG       ? ListedKind::File
                               : entry.d_type == DT_UNKNOWN ? ListedKind::Unknown
                                                            : ListedKind::Other;
-      // sshfs numbers each name anew, so its numbers tell no file: the run
-      // then asks each file's status, and the journal keeps its size and
-      // time for the undo to know it by.
-      names.Add(entry.d_name, numbered ? kind : ListedKind::Unknown, numbered ? entry.d_ino : 0);
+      names.Add(entry.d_name, kind, entry.d_ino);
       return true;
     });
     if (!read.ok()) names = NameList();
@@ -221,7 +216,7 @@ class PosixFolder final : public Folder {
     info.creation =
         (own.stx_mask & STATX_BTIME) ? FromStatx(own.stx_btime) : FromStatx(own.stx_mtime);
     info.identity = {makedev(own.stx_dev_major, own.stx_dev_minor),
-                     refusals_.linksLookApart ? 0 : own.stx_ino};
+                     keepsNumbers_ ? own.stx_ino : 0};
     info.size = own.stx_size;
     if (!S_ISLNK(own.stx_mode)) {
       info.isDirectory = S_ISDIR(own.stx_mode);
@@ -278,7 +273,8 @@ class PosixFolder final : public Folder {
 
  private:
   int fd_;
-  std::uint64_t volume_ = 0;
+  bool keepsNumbers_;
+  std::uint64_t volume_ = 0;  // 0: no lasting file numbers
   std::size_t movesInFlight_;
   MoveRefusals refusals_;
 };
@@ -301,6 +297,13 @@ class PosixFileSystem final : public FileSystem {
     if (stat(path.c_str(), &st) != 0) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
                         static_cast<std::uint64_t>(st.st_ino)};
+  }
+
+  bool KeepsFileNumbers(const Text& path) override {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool keeps = fd >= 0 && qarn::KeepsFileNumbers(fd);
+    if (fd >= 0) close(fd);
+    return keeps;
   }
 
   OpResult ListFolder(const Text& path, ListScope scope, const EntryVisitor& visit) override {

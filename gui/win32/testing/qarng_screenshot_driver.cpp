@@ -1,20 +1,14 @@
-// For scripts/screenshot-win: starts QarnG.exe (beside this program) on a
+// For scripts/screenshot-win: starts QarnG.exe (the path given) on a
 // folder, orders it by a sort type with the question answered Yes, writes
 // where the window lies on the screen ("left top width height") to a file,
 // and closes the window once another file exists.
 //
-// Usage: qarng_screenshot_driver FOLDER SORT-ITEM PLACE-FILE DONE-FILE
+// Usage: qarng_screenshot_driver QARNG-EXE FOLDER SORT-ITEM PLACE-FILE DONE-FILE
 #include <string>
 
 #include "qarng_window.h"
 
 namespace {
-
-std::wstring Beside(const std::wstring& name) {
-  std::wstring path(32768, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return path.substr(0, path.rfind(L'\\') + 1) + name;
-}
 
 bool WriteText(const std::wstring& path, const std::string& text) {
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -30,16 +24,16 @@ bool WriteText(const std::wstring& path, const std::string& text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 5) return 2;
-  const std::wstring answers = std::wstring(argv[3]) + L".answers";
+  if (argc != 6) return 2;
+  const std::wstring answers = std::wstring(argv[4]) + L".answers";
   if (!WriteText(answers, "Yes\n")) return 1;
   SetEnvironmentVariableW(L"QARNG_TEST_ANSWERS", answers.c_str());
   const auto window =
-      qarn::testing::QarnGWindow::Start(L"\"" + Beside(L"QarnG.exe") + L"\" \"" + argv[1] + L"\"");
+      qarn::testing::QarnGWindow::Start(L"\"" + std::wstring(argv[1]) + L"\" \"" + argv[2] + L"\"");
   if (window == nullptr) return 1;
   // Larger than at start, so that every column of the list shows.
   SetWindowPos(window->form(), nullptr, 20, 20, 780, 480, SWP_NOZORDER);
-  window->ChooseSortType(std::stoi(argv[2]));
+  window->ChooseSortType(std::stoi(argv[3]));
   window->Click(IDC_BTN1);
   DeleteFileW(answers.c_str());
 
@@ -48,8 +42,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::string text = std::to_string(place.left) + " " + std::to_string(place.top) + " " +
                            std::to_string(place.right - place.left) + " " +
                            std::to_string(place.bottom - place.top) + "\n";
-  if (!WriteText(argv[3], text)) return 1;
-  for (int tries = 0; tries < 1200 && GetFileAttributesW(argv[4]) == INVALID_FILE_ATTRIBUTES;
+  if (!WriteText(argv[4], text)) return 1;
+  for (int tries = 0; tries < 1200 && GetFileAttributesW(argv[5]) == INVALID_FILE_ATTRIBUTES;
        ++tries) {
     Sleep(100);
   }

@@ -18,8 +18,9 @@ namespace qarn::testing {
 class QarnGWindow {
  public:
   /// Starts `commandLine` (program and arguments, quoted by the caller) and
-  /// waits for its window to be shown; nullptr when none comes.
-  static std::unique_ptr<QarnGWindow> Start(const std::wstring& commandLine) {
+  /// waits for its window to be shown; nullptr when none comes in time.
+  static std::unique_ptr<QarnGWindow> Start(const std::wstring& commandLine,
+                                            DWORD milliseconds = 30000) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -30,7 +31,8 @@ class QarnGWindow {
     }
     CloseHandle(process.hThread);
     return Await(
-        std::unique_ptr<QarnGWindow>(new QarnGWindow(process.hProcess, process.dwProcessId)));
+        std::unique_ptr<QarnGWindow>(new QarnGWindow(process.hProcess, process.dwProcessId)),
+        milliseconds);
   }
 
   ~QarnGWindow() {
@@ -57,8 +59,20 @@ class QarnGWindow {
   std::wstring Status() const { return Text(IDC_STAT1); }
   bool Enabled(int id) const { return IsWindowEnabled(Control(id)) != FALSE; }
   bool Ticked() const { return Send(Control(IDC_CHK1), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-  /// How many rows the folder list shows.
-  int ListRows() const { return static_cast<int>(Send(Control(IDC_LV1), LVM_GETITEMCOUNT, 0, 0)); }
+  /// Whether the folder list is still reading its folder.
+  bool ListReading() const { return GetPropW(Control(IDC_LV1), QARNG_LIST_READING) != nullptr; }
+  /// Waits up to a minute for the folder list to have read its folder.
+  void WaitForList() const {
+    for (int tries = 0; tries < 6000 && ListReading(); ++tries) Sleep(10);
+  }
+  /// How many rows the folder list shows once it has read its folder.
+  int ListRows() const {
+    WaitForList();
+    return ListRowsNow();
+  }
+  int ListRowsNow() const {
+    return static_cast<int>(Send(Control(IDC_LV1), LVM_GETITEMCOUNT, 0, 0));
+  }
   int SortItem() const { return static_cast<int>(Send(Control(IDC_CBB1), CB_GETCURSEL, 0, 0)); }
 
   /// As typing would: the box tells its window of the change.
@@ -92,6 +106,7 @@ class QarnGWindow {
 
   /// Where a row of the folder list lies on the screen.
   RECT ListRowOnScreen(int row) const {
+    WaitForList();
     RECT bounds{};
     bounds.left = LVIR_LABEL;
     SendWithData(Control(IDC_LV1), LVM_GETITEMRECT, static_cast<WPARAM>(row), bounds);
@@ -104,9 +119,7 @@ class QarnGWindow {
   /// TVGN_CHILD, TVGN_NEXT).
   RECT TreeNodeOnScreen(const std::vector<int>& steps) const {
     const HWND tree = Control(IDC_TV1);
-    auto node = static_cast<LPARAM>(Send(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-    for (const int step : steps)
-      node = static_cast<LPARAM>(Send(tree, TVM_GETNEXTITEM, step, node));
+    const LPARAM node = TreeNode(steps);
     RECT bounds{};
     std::memcpy(&bounds, &node, sizeof node);  // TVM_GETITEMRECT takes the node in the rectangle
     SendWithData(tree, TVM_GETITEMRECT, TRUE, bounds);
@@ -114,9 +127,16 @@ class QarnGWindow {
     return bounds;
   }
 
+  /// Selects a node of the folder tree, found as TreeNodeOnScreen finds it,
+  /// as a click on it does.
+  void SelectTreeNode(const std::vector<int>& steps) const {
+    Send(Control(IDC_TV1), TVM_SELECTITEM, TVGN_CARET, TreeNode(steps));
+  }
+
   /// Starts editing the name of a row of the folder list, types `name` and
   /// presses Enter, as a person renames a file in place.
   void RenameListRow(int row, const std::wstring& name) const {
+    WaitForList();
     const auto edit =
         reinterpret_cast<HWND>(Send(Control(IDC_LV1), LVM_EDITLABELW, static_cast<WPARAM>(row), 0));
     Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -134,9 +154,18 @@ class QarnGWindow {
  private:
   QarnGWindow(HANDLE process, DWORD id) : process_(process), processId_(id) {}
 
-  // Up to 30 seconds, as long as the process lives.
-  static std::unique_ptr<QarnGWindow> Await(std::unique_ptr<QarnGWindow> window) {
-    for (int tries = 0; tries < 600 && window->form_ == nullptr; ++tries) {
+  LPARAM TreeNode(const std::vector<int>& steps) const {
+    const HWND tree = Control(IDC_TV1);
+    auto node = static_cast<LPARAM>(Send(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    for (const int step : steps)
+      node = static_cast<LPARAM>(Send(tree, TVM_GETNEXTITEM, static_cast<WPARAM>(step), node));
+    return node;
+  }
+
+  // As long as the process lives.
+  static std::unique_ptr<QarnGWindow> Await(std::unique_ptr<QarnGWindow> window,
+                                            DWORD milliseconds) {
+    for (DWORD tries = 0; tries < milliseconds / 50 && window->form_ == nullptr; ++tries) {
       if (WaitForSingleObject(window->process_, 0) == WAIT_OBJECT_0) break;
       EnumWindows(FindForm, reinterpret_cast<LPARAM>(window.get()));
       if (window->form_ == nullptr) Sleep(50);

@@ -1,0 +1,203 @@
+// The watch mode on Linux: inotify on the folder, SIGINT and SIGTERM through
+// a self-pipe, and read leases to tell whether a file is open for writing.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+
+#include "folder_watch.h"
+
+namespace qarn {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+int stopPipe[2] = {-1, -1};
+
+// Only what is safe in a handler: a flag and a byte into the pipe.
+void OnStopSignal(int /*signal*/) {
+  const int saved = errno;
+  stopRequested.store(true);
+  const char byte = 1;
+  (void)!write(stopPipe[1], &byte, 1);
+  errno = saved;
+}
+
+Text ErrorText(int error) { return std::strerror(error); }
+
+// The changes a run cares about: files written and closed, arrived by name,
+// or given other times (an age limit reads them). Moves out of the folder,
+// the run's own included, are no news; nor are opens and reads.
+constexpr std::uint32_t kFileEvents = IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB;
+constexpr std::uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
+
+class LinuxFolderWatch final : public FolderWatch {
+ public:
+  // The folder is named by its path, not held open: while a program holds
+  // a folder open, its removal is not reported.
+  LinuxFolderWatch(int inotify, const Text& path, const struct stat& folder)
+      : inotify_(inotify), prefix_(path + "/"), device_(folder.st_dev), inode_(folder.st_ino) {}
+  ~LinuxFolderWatch() override {
+    Release();
+    close(inotify_);
+  }
+  LinuxFolderWatch(const LinuxFolderWatch&) = delete;
+  LinuxFolderWatch& operator=(const LinuxFolderWatch&) = delete;
+
+  WaitResult Wait(std::int64_t timeoutMs) override {
+    WaitResult result;
+    pollfd fds[2] = {{inotify_, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+    const int timeout =
+        timeoutMs < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeoutMs, INT_MAX));
+    const int ready = poll(fds, 2, timeout);
+    if (stopRequested.load()) {
+      result.end = WaitEnd::Stop;
+      return result;
+    }
+    if (ready <= 0 || (fds[0].revents & POLLIN) == 0) {
+      result.end = WaitEnd::TimedOut;  // also a signal of no interest (EINTR)
+      return result;
+    }
+    result.end = WaitEnd::Changed;
+    ReadEvents(result);
+    return result;
+  }
+
+  bool StopRequested() override { return stopRequested.load(std::memory_order_relaxed); }
+
+  EntryState Look(TextView name) override {
+    EntryState state;
+    struct stat st {};
+    if (fstatat(AT_FDCWD, PathOf(name), &st, AT_SYMLINK_NOFOLLOW) != 0) return state;
+    state.exists = true;
+    state.isDirectory = S_ISDIR(st.st_mode);
+    // The change time moves with every write, truncation, rename and change
+    // of times, and no program can set it back.
+    state.changed = {st.st_ctim.tv_sec, static_cast<std::int32_t>(st.st_ctim.tv_nsec)};
+    return state;
+  }
+
+  Hold HoldAgainstWriters(TextView name) override {
+    Release();
+    // Not following links, and never blocking on a FIFO; only regular files
+    // are held.
+    const int fd = open(PathOf(name), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return Hold::Unknown;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return Hold::Unknown;
+    }
+    // A read lease is granted only while no one has the file open for
+    // writing, and while it is held an open for writing waits (for at most
+    // the kernel's lease-break-time) until it is released. It needs the
+    // file's owner or CAP_LEASE; without, only the times tell.
+    if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+      held_ = fd;
+      return Hold::Held;
+    }
+    const int error = errno;
+    close(fd);
+    return error == EAGAIN ? Hold::OpenForWriting : Hold::Unknown;
+  }
+
+  void Release() override {
+    if (held_ < 0) return;
+    (void)fcntl(held_, F_SETLEASE, F_UNLCK);
+    close(held_);
+    held_ = -1;
+  }
+
+  bool ReportsCloses() const override { return true; }
+
+  Text GoneReason() override {
+    struct stat st {};
+    if (stat(prefix_.c_str(), &st) != 0) return "the folder is no longer there";
+    if (st.st_dev != device_ || st.st_ino != inode_) return "another folder has taken its place";
+    return {};
+  }
+
+ private:
+  const char* PathOf(TextView name) {
+    path_.assign(prefix_).append(name);
+    return path_.c_str();
+  }
+
+  void ReadEvents(WaitResult& result) {
+    alignas(inotify_event) char buffer[65536];
+    for (;;) {
+      const ssize_t length = read(inotify_, buffer, sizeof buffer);
+      if (length <= 0) return;  // EAGAIN: all read
+      for (ssize_t offset = 0; offset < length;) {
+        inotify_event event{};
+        std::memcpy(&event, buffer + offset, sizeof event);
+        const char* name = buffer + offset + sizeof(inotify_event);
+        offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+        if ((event.mask & IN_Q_OVERFLOW) != 0) {
+          result.lostTrack = true;
+        } else if ((event.mask & kFolderGone) != 0) {
+          result.end = WaitEnd::FolderGone;
+          result.reason = (event.mask & IN_UNMOUNT) != 0 ? "the folder's file system was unmounted"
+                          : (event.mask & IN_MOVE_SELF) != 0 ? "the folder was renamed or moved"
+                                                             : "the folder was removed";
+          return;
+        } else if (event.len > 0 && (event.mask & IN_ISDIR) == 0) {
+          result.names.emplace_back(name);
+        }
+      }
+    }
+  }
+
+  int inotify_;
+  Text prefix_;  // the folder's path and a separator
+  Text path_;    // reused from name to name
+  dev_t device_;
+  ino_t inode_;
+  int held_ = -1;
+};
+
+bool CatchStopSignals() {
+  if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0) {
+    return false;
+  }
+  // A program opening a file for writing while it is held sends the holder
+  // SIGIO, whose default would end qarn; the hold ends within moments anyway.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  return sigaction(SIGIO, &ignore, nullptr) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<FolderWatch> WatchFolder(const Text& path, OpResult& error) {
+  auto fail = [&error](const Text& what) {
+    error = {Status::Other, what + QARN_T(": ") + ErrorText(errno)};
+    return nullptr;
+  };
+  const int inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (inotify < 0) return fail(QARN_T("inotify_init1"));
+  struct stat folder {};
+  if (inotify_add_watch(inotify, path.c_str(), kFileEvents | kFolderGone | IN_ONLYDIR) < 0 ||
+      stat(path.c_str(), &folder) != 0 || !CatchStopSignals()) {
+    const int saved = errno;
+    close(inotify);
+    errno = saved;
+    return fail(QARN_T("inotify_add_watch"));
+  }
+  return std::make_unique<LinuxFolderWatch>(inotify, path, folder);
+}
+
+}  // namespace qarn

@@ -1,0 +1,72 @@
+// For scripts/bench-list-win: starts QarnG.exe (the path given) on a
+// folder and times how long the window takes to show, to list every file of
+// the folder, and the longest time its thread left a message unanswered
+// meanwhile. One line of milliseconds on standard output.
+//
+// Usage: qarng_list_timing QARNG_EXE FOLDER
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "qarng_window.h"
+
+namespace {
+
+int CountEntries(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return -1;
+  int count = 0;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") ++count;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return count;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) return 2;
+  const std::wstring program = argv[1];
+  const wchar_t* const folder = argv[2];
+  const ULONGLONG counting = GetTickCount64();
+  const int entries = CountEntries(folder);
+  std::printf("files %d counted by this program in %llu ms\n", entries,
+              GetTickCount64() - counting);
+  std::fflush(stdout);
+  if (entries < 0) {
+    std::printf("cannot read the folder\n");
+    return 1;
+  }
+  // Any box the window shows is answered at once, and logged.
+  const std::wstring answers = std::wstring(folder) + L".answers";
+  SetEnvironmentVariableW(L"QARNG_TEST_ANSWERS", answers.c_str());
+  SetEnvironmentVariableW(L"QARNG_TEST_LOG", (answers + L".log").c_str());
+  const ULONGLONG start = GetTickCount64();
+  const auto window =
+      qarn::testing::QarnGWindow::Start(L"\"" + program + L"\" \"" + folder + L"\"", 600000);
+  if (window == nullptr) {
+    std::printf("no window in ten minutes\n");
+    return 1;
+  }
+  const ULONGLONG shown = GetTickCount64();
+  ULONGLONG longestPause = 0;
+  int rows = 0;
+  for (int tries = 0; tries < 30000; ++tries) {
+    const ULONGLONG before = GetTickCount64();
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window->form(), WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result);
+    longestPause = std::max(longestPause, GetTickCount64() - before);
+    rows = window->ListRows();
+    if (rows == entries) break;
+    Sleep(10);
+  }
+  const ULONGLONG listed = GetTickCount64();
+  std::printf("rows %d  window shown %llu ms  all rows %llu ms  longest pause %llu ms\n", rows,
+              shown - start, listed - start, longestPause);
+  return rows == entries ? 0 : 1;
+}

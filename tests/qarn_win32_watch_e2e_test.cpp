@@ -1,0 +1,173 @@
+// Qarn.exe --watch on folders of the Windows drive (under wine, its C:
+// drive), kept running while the test changes the folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "run_program_win32.h"
+#include "temp_folder_win32.h"
+
+namespace qarn {
+namespace {
+
+using testing::TempFolder;
+
+std::string Narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out.push_back(static_cast<char>(c));  // the tests use ASCII paths
+  return out;
+}
+
+// Qarn.exe running, its standard output and error gathered as they come.
+class Watching {
+ public:
+  explicit Watching(const std::wstring& arguments) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outWrite, errWrite;
+    if (!CreatePipe(&outRead_, &outWrite, &inherit, 0) ||
+        !CreatePipe(&errRead_, &errWrite, &inherit, 0)) {
+      std::abort();
+    }
+    SetHandleInformation(outRead_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    const std::wstring program = testing::ProgramBesideThis(L"Qarn.exe");
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &process_)) {
+      std::abort();
+    }
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    outReader_ = std::thread([this] { Drain(outRead_, out_); });
+    errReader_ = std::thread([this] { Drain(errRead_, err_); });
+  }
+  ~Watching() {
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_.hProcess, 99);
+    }
+    WaitForSingleObject(process_.hProcess, INFINITE);
+    outReader_.join();
+    errReader_.join();
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+  Watching(const Watching&) = delete;
+  Watching& operator=(const Watching&) = delete;
+
+  std::string Out() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return out_;
+  }
+  std::string Err() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return err_;
+  }
+  bool Says(const std::string& line) { return Out().find(line + "\r\n") != std::string::npos; }
+
+  /// Waits up to `ms` milliseconds for `done`; true once it holds.
+  bool WaitFor(const std::function<bool()>& done, int ms) {
+    for (int waited = 0; waited < ms; waited += 50) {
+      if (done()) return true;
+      Sleep(50);
+    }
+    return done();
+  }
+  /// The exit code, once the program ended within `ms` milliseconds.
+  std::optional<DWORD> ExitCode(int ms) {
+    if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) {
+      return std::nullopt;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  void Drain(HANDLE pipe, std::string& sink) {
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      sink.append(buffer, got);
+    }
+    CloseHandle(pipe);
+  }
+
+  PROCESS_INFORMATION process_{};
+  HANDLE outRead_ = nullptr;
+  HANDLE errRead_ = nullptr;
+  std::mutex mutex_;
+  std::string out_;
+  std::string err_;
+  std::thread outReader_;
+  std::thread errReader_;
+};
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+std::string Moved(const TempFolder& dir, const std::string& name, const std::string& key) {
+  return "file: " + name + " moved to: " + Narrow(dir.path()) + "\\" + key + "\\";
+}
+
+TEST(QarnExeWatch, ArrivalsMoveOnceSettledAndAFileOpenForWritingWaitsForItsWriter) {
+  TempFolder dir;
+  dir.Write(L"old.txt");
+  Watching qarn(L"--watch --settle 1 " + Quoted(dir.path()) + L" *.* -t 0");
+  EXPECT_TRUE(qarn.WaitFor([&] { return qarn.Says(Moved(dir, "old.txt", "txt")); }, 10000))
+      << qarn.Out() << qarn.Err();
+
+  // A writer that keeps its file open, sharing reading only, as a browser does.
+  const HANDLE writer = CreateFileW((dir / L"movie.iso").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(writer, "part one", 8, &written, nullptr);
+  dir.Write(L"a.pdf");
+  EXPECT_TRUE(qarn.WaitFor([&] { return qarn.Says(Moved(dir, "a.pdf", "pdf")); }, 10000))
+      << qarn.Out();
+  // Long past its settle time, still open: it stays.
+  Sleep(2500);
+  EXPECT_EQ(qarn.Out().find("movie.iso"), std::string::npos) << qarn.Out();
+  EXPECT_NE(GetFileAttributesW((dir / L"movie.iso").c_str()), INVALID_FILE_ATTRIBUTES);
+  WriteFile(writer, ", two", 5, &written, nullptr);
+  CloseHandle(writer);
+  EXPECT_TRUE(qarn.WaitFor([&] { return qarn.Says(Moved(dir, "movie.iso", "iso")); }, 10000))
+      << qarn.Out();
+  EXPECT_EQ(dir.Read(L"iso\\movie.iso"), "part one, two");
+}
+
+// Only a rename: wine removes a folder that a program holds open only once
+// the program lets go of it, and tells no one before (Windows completes the
+// watch's request with "delete pending", which ends the watch).
+TEST(QarnExeWatch, TheFolderRenamedEndsTheWatchWithExitCode1) {
+  TempFolder parent;
+  parent.MakeFolder(L"inbox");
+  const std::wstring folder = parent / L"inbox";
+  Watching qarn(L"--watch " + Quoted(folder) + L" *.* -t 0");
+  ASSERT_TRUE(qarn.WaitFor([&] { return qarn.Says("Finished !"); }, 10000)) << qarn.Err();
+  ASSERT_TRUE(MoveFileW(folder.c_str(), (parent / L"elsewhere").c_str()));
+  EXPECT_EQ(qarn.ExitCode(5000), std::optional<DWORD>(1));
+  EXPECT_EQ(qarn.Err(), "Qarn: error: Stopped watching " + Narrow(folder) +
+                            " (the folder is no longer there)\r\n");
+}
+
+TEST(QarnExeWatch, RefusedAsARunWouldBe) {
+  TempFolder dir;
+  const testing::ProgramResult result = testing::RunProgram(
+      testing::ProgramBesideThis(L"Qarn.exe"), L"--watch " + Quoted(dir / L"none") + L" *.* -t 0");
+  EXPECT_EQ(result.exitCode, 2u);
+  EXPECT_EQ(result.out, "Error, Folder does not exists\r\n");
+}
+
+}  // namespace
+}  // namespace qarn
