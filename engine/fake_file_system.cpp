@@ -39,7 +39,12 @@ class FakeFolder final : public Folder {
       // The fake knows only "everything" and exact names; wildcards are
       // the platform's business and tested there.
       const bool all = mask == QARN_T("*") || mask == QARN_T("*.*");
-      if (fs_.entries_.count(name) != 0 && (all || name == mask)) names.Add(name);
+      auto it = fs_.entries_.find(name);
+      if (it == fs_.entries_.end() || !(all || name == mask)) continue;
+      // As readdir tells it: a regular file, or something else. No file
+      // number: the run asks each entry's status.
+      const bool file = it->second.kind == FakeFileSystem::Kind::File;
+      names.Add(name, file ? ListedKind::File : ListedKind::Other, 0);
     }
     return {};
   }
@@ -65,6 +70,16 @@ class FakeFolder final : public Folder {
       case FakeFileSystem::Kind::DanglingLink:
         info.modifiedError = QARN_T("No such file or directory");
         return info;
+      case FakeFileSystem::Kind::LinkToFile: {
+        auto target = fs_.entries_.find(entry.content);
+        if (target == fs_.entries_.end()) {
+          info.modifiedError = QARN_T("No such file or directory");
+          return info;
+        }
+        info.modifiedKnown = true;
+        info.modified = target->second.modified;
+        return info;
+      }
       case FakeFileSystem::Kind::Unreadable:
         info.isDirectory = true;
         return info;

@@ -16,7 +16,8 @@ namespace qarn {
 
 class FakeFileSystem final : public FileSystem {
  public:
-  enum class Kind { File, Directory, LinkToDirectory, DanglingLink, Unreadable };
+  /// A LinkToFile names its target, a file of the folder, by its content.
+  enum class Kind { File, Directory, LinkToDirectory, LinkToFile, DanglingLink, Unreadable };
 
   struct Entry {
     Kind kind = Kind::File;

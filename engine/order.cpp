@@ -159,6 +159,7 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   StatusReadAhead statuses(*folder, listing, namesOnly);
   RunMoves moves(*folder, statuses.Workers(), journal ? &*journal : nullptr, sink, summary,
                  request.FolderPath);
+  statuses.FinishMovesWith([&moves] { moves.Finish(); });
   Text target;  // reused from file to file
   try {
     for (std::size_t index = 0; index < listing.size(); ++index) {

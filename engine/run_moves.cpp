@@ -69,16 +69,18 @@ StatusReadAhead::StatusReadAhead(Folder& folder, const NameList& listing, bool n
   if (ahead_ > 1) workers_ = std::make_unique<FolderWorkers>(folder, ahead_);
 }
 
-bool StatusReadAhead::Needed(std::size_t index) const {
-  if (IsDotOrDotDot(listing_[index])) return false;
-  return !(namesOnly_ && numbersHold_ && listing_.KindOf(index) == ListedKind::File);
+bool StatusReadAhead::ReadAhead(std::size_t index) const {
+  // Only what the listing calls a regular file: a link's status is that of
+  // its target, which a move before it in the run may take away.
+  if (listing_.KindOf(index) != ListedKind::File || IsDotOrDotDot(listing_[index])) return false;
+  return !(namesOnly_ && numbersHold_);
 }
 
 EntryInfo StatusReadAhead::Examine(std::size_t index) {
   if (!workers_) return folder_.Examine(listing_[index]);
   if (next_ <= index) next_ = index;
   while (jobs_.size() < ahead_ && next_ < listing_.size()) {
-    if (Needed(next_)) {
+    if (ReadAhead(next_)) {
       FolderWorkers::Job& job = jobs_.emplace_back();
       job.kind = FolderWorkers::Job::Kind::Examine;
       job.name = listing_[next_];
@@ -87,14 +89,17 @@ EntryInfo StatusReadAhead::Examine(std::size_t index) {
     }
     ++next_;
   }
-  while (!jobs_.empty()) {
+  while (!indexes_.empty() && indexes_.front() <= index) {
     workers_->WaitFor(jobs_.front());
-    const std::size_t examined = indexes_.front();
+    const bool wanted = indexes_.front() == index;
     EntryInfo info = std::move(jobs_.front().info);
     jobs_.pop_front();
     indexes_.pop_front();
-    if (examined == index) return info;
+    if (wanted) return info;
   }
+  // Not read ahead: asked once the moves before it are made, as one move at
+  // a time would ask it.
+  if (finishMoves_) finishMoves_();
   return folder_.Examine(listing_[index]);
 }
 

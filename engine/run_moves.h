@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -69,6 +70,9 @@ class StatusReadAhead {
   /// run learns from the first regular file: from then on a names-only run
   /// asks no regular file of the listing for its status.
   void ListedNumbersHold(bool hold) { numbersHold_ = hold; }
+  /// What finishes the run's moves under way: called before an entry that
+  /// was not read ahead is asked for its status.
+  void FinishMovesWith(std::function<void()> finish) { finishMoves_ = std::move(finish); }
   /// The threads for the moves, started with the read-ahead's own.
   FolderWorkers* Workers() { return workers_.get(); }
 
@@ -83,8 +87,9 @@ class StatusReadAhead {
   std::size_t next_ = 0;  // the first entry not handed out yet
   std::unique_ptr<FolderWorkers> workers_;
 
-  // Whether the run may ask the entry at `index` for its status.
-  bool Needed(std::size_t index) const;
+  // Whether the entry at `index` is asked for its status ahead of the run.
+  bool ReadAhead(std::size_t index) const;
+  std::function<void()> finishMoves_;
 };
 
 /// The moves of a run and what it tells of them.

@@ -63,7 +63,7 @@ FakeFileSystem::Entry File(std::int64_t modified = kNow) {
 // A folder with what makes moves differ: files into a few subfolders, some
 // existing, one a file; a name already taken in its subfolder; moves the
 // system refuses; files in place; a folder; names that differ by letter case.
-void Populate(FakeFileSystem& fs, bool unreadableInTheMiddle) {
+void Populate(FakeFileSystem& fs, bool unreadableInTheMiddle, bool linkToMovedFile) {
   fs.Add(QARN_T("txt"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
   fs.Add(QARN_T("pdf"), File());  // a file where a subfolder would go
   fs.Add(Text(QARN_T("txt")) + kSeparator + QARN_T("f7.txt"), File());
@@ -82,13 +82,18 @@ void Populate(FakeFileSystem& fs, bool unreadableInTheMiddle) {
       if (unreadableInTheMiddle) {
         fs.Add(QARN_T("locked.jpg"), {FakeFileSystem::Kind::DanglingLink, {}, {}, {}});
       }
+      // Its time is that of a file moved just before it: gone by its turn.
+      if (linkToMovedFile) {
+        fs.Add(QARN_T("to-f40.txt"), {FakeFileSystem::Kind::LinkToFile, {}, {}, name});
+      }
     }
   }
 }
 
-Outcome RunWith(std::size_t movesInFlight, SortType type, bool unreadableInTheMiddle) {
+Outcome RunWith(std::size_t movesInFlight, SortType type, bool unreadableInTheMiddle,
+                bool linkToMovedFile) {
   FakeFileSystem fs(QARN_T("/work"));
-  Populate(fs, unreadableInTheMiddle);
+  Populate(fs, unreadableInTheMiddle, linkToMovedFile);
   fs.SetMovesInFlight(movesInFlight);
   FakeClock clock;
   clock.now = {kNow, 0};
@@ -126,17 +131,19 @@ TEST(RunMoves, SeveralUnderWayAtOnceGiveWhatOneAtATimeGives) {
     const char* what;
     SortType type;
     bool unreadableInTheMiddle;
+    bool linkToMovedFile;
   };
   const std::vector<Case> cases = {
-      {"by extension", SortType::Extension, false},
-      {"by year", SortType::YearModified, false},
-      {"ended by an unreadable time", SortType::YearModified, true},
+      {"by extension", SortType::Extension, false, false},
+      {"by year", SortType::YearModified, false, false},
+      {"ended by an unreadable time", SortType::YearModified, true, false},
+      {"a link whose file moved before it", SortType::YearModified, false, true},
   };
   for (const Case& c : cases) {
-    const Outcome alone = RunWith(1, c.type, c.unreadableInTheMiddle);
+    const Outcome alone = RunWith(1, c.type, c.unreadableInTheMiddle, c.linkToMovedFile);
     ASSERT_GT(alone.journalMoves.size(), 20u) << c.what;
     for (const std::size_t inFlight : {2u, 8u}) {
-      EXPECT_EQ(RunWith(inFlight, c.type, c.unreadableInTheMiddle), alone)
+      EXPECT_EQ(RunWith(inFlight, c.type, c.unreadableInTheMiddle, c.linkToMovedFile), alone)
           << c.what << ", " << inFlight << " under way";
     }
   }
