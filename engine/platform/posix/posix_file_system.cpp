@@ -42,18 +42,6 @@ unsigned long FileSystemType(int fd) {
   return static_cast<unsigned long>(fs.f_type);
 }
 
-// Whether the file system keeps a file's inode number when it is renamed and
-// over time. FAT and exFAT make their numbers up from where an entry lies,
-// and FUSE file systems (exfat-fuse, sshfs, ...) hand out numbers of their
-// own that a later run may see differently; there an undo knows a file by
-// its size and time instead.
-bool KeepsFileNumbersOfType(unsigned long type) {
-  constexpr unsigned long kMsdos = 0x4d44;
-  constexpr unsigned long kExfat = 0x2011bab0;
-  constexpr unsigned long kFuse = 0x65735546;
-  return type != 0 && type != kMsdos && type != kExfat && type != kFuse;
-}
-
 bool KeepsFileNumbers(int fd) { return KeepsFileNumbersOfType(FileSystemType(fd)); }
 
 UnixTime FromStatx(const statx_timestamp& ts) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,18 @@ int SysStatus(int fd, const char* path, struct stat* info) {
   return fstatat(fd, path, info, AT_SYMLINK_NOFOLLOW);
 }
 int SysRename(int fd, const char* from, const char* to) { return renameat(fd, from, fd, to); }
+
+// Whether the file system that `path` (relative to `fd`) lies on shows a
+// hard link's two names as two files; asked only where no folder's move
+// learnt it beforehand, such as a journal renamed in the state folder.
+bool LinksLookApartAt(int fd, const char* path) {
+  const int opened = openat(fd, path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (opened < 0) return false;
+  struct statfs info {};
+  const bool known = fstatfs(opened, &info) == 0;
+  close(opened);
+  return known && !KeepsFileNumbersOfType(static_cast<unsigned long>(info.f_type));
+}
 
 // The file system does not know the no-replace flag.
 bool FlagRefused(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
@@ -146,6 +159,13 @@ OpResult ResultFromErrno(int error) {
   return {status, std::strerror(error)};
 }
 
+bool KeepsFileNumbersOfType(unsigned long type) {
+  constexpr unsigned long kMsdos = 0x4d44;
+  constexpr unsigned long kExfat = 0x2011bab0;
+  constexpr unsigned long kFuse = 0x65735546;
+  return type != 0 && type != kMsdos && type != kExfat && type != kFuse;
+}
+
 OpResult MoveNoReplace(const MoveCalls& calls, int fd, const char* from, const char* to,
                        MoveRefusals* refusals) {
   int error = 0;
@@ -159,7 +179,7 @@ OpResult MoveNoReplace(const MoveCalls& calls, int fd, const char* from, const c
     struct stat source {};
     if (calls.status(fd, from, &source) != 0) return ResultFromErrno(errno);
     if (calls.link(fd, from, to) == 0) {
-      const bool apart = refusals != nullptr && refusals->linksLookApart;
+      const bool apart = refusals != nullptr ? refusals->linksLookApart : LinksLookApartAt(fd, to);
       return RemoveOldName(calls, fd, from, to, source, apart);
     }
     error = errno;

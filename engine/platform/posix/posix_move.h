@@ -34,6 +34,15 @@ struct MoveRefusals {
   bool linksLookApart = false;
 };
 
+/// Whether a file system of this type (statfs's f_type) keeps a file's inode
+/// number when it is renamed and over time. FAT and exFAT make their numbers
+/// up from where an entry lies, and FUSE file systems (exfat-fuse, sshfs,
+/// ...) hand out numbers of their own that a later run may see differently,
+/// and sshfs even one number to each name of a hard link; there an undo
+/// knows a file by its size and time instead, and a move by hard link its
+/// two names by what the file system reports of the file. 0: not known.
+bool KeepsFileNumbersOfType(unsigned long type);
+
 /// Moves `from` to `to`, both relative to the folder `fd`, never replacing:
 /// 1. renameat2 with RENAME_NOREPLACE, atomic;
 /// 2. where the file system refuses that flag, linkat then unlinkat. The link
