@@ -59,6 +59,14 @@ class Traits:
         # strict UTF-8.
         self.names_must_be_utf8 = self._refuses(b"\xff")
         self.symlinks = self._makes(lambda p: os.symlink(b"target", p))
+        # sshfs makes a link whose target holds a "/", yet reading it back
+        # fails (EPERM: the server's answer is a plain failure), and a run
+        # following it fails the same way; on the share the random folders
+        # hold links to names in the folder only.
+        self.links_out = self.symlinks and self._reads_back(os.path.join(b"..", b"x"))
+        # sshfs sets a link's times on its target (SFTP has no call for the
+        # link itself), and those of a dangling link not at all.
+        self.link_times = self.symlinks and self._sets_link_time()
         self.fifos = self._makes(os.mkfifo)
         self.sockets = self._makes(lambda p: os.mknod(p, stat.S_IFSOCK | 0o600))
 
@@ -94,6 +102,26 @@ class Traits:
             return True
         except OSError:
             return False  # exfat-fuse: ENOSYS for links, EIO for FIFOs and sockets
+
+    def _reads_back(self, target):
+        path = os.path.join(self._fresh(), b"entry")
+        os.symlink(target, path)
+        try:
+            return os.readlink(path) == target
+        except OSError:
+            return False
+
+    def _sets_link_time(self):
+        folder = self._fresh()
+        open(os.path.join(folder, b"file"), "xb").close()
+        link = os.path.join(folder, b"link")
+        os.symlink(b"file", link)
+        try:
+            os.utime(link, ns=(0, 10**18), follow_symlinks=False)
+        except OSError:
+            return False
+        return (os.lstat(link).st_mtime_ns == 10**18
+                and os.stat(link).st_mtime_ns != 10**18)
 
     def offers(self, name):
         """Whether a name is worth trying on this file system at all."""

@@ -117,15 +117,19 @@ def compare_trees(before, after, expected):
         return (dev, ino) if ino is not None else (dev, description)
 
     places = collections.Counter(identity(*entry) for entry in after.values())
+    # Known by content, two links to one target are alike: each such
+    # description is found as often as before.
+    alike = collections.Counter(identity(*entry) for entry in before.values())
     lost = 0
     for dev, ino, description in before.values():
         if ino is None and stat.S_ISDIR(description[0]):
             continue
         found = places[identity(dev, ino, description)]
+        wanted = alike[identity(dev, ino, description)] if ino is None else 1
         lost += found == 0
-        if found != 1:
+        if found != wanted:
             problems.append(f"{'inode ' + str(ino) if ino is not None else description} "
-                            f"found {found} times")
+                            f"found {found} times" + (f" of {wanted}" if wanted != 1 else ""))
     return problems, lost
 
 

@@ -150,8 +150,9 @@ def build(plan, root, date_keys, traits):
 
     def set_mtime(name, follow=False):
         path = os.path.join(folder, name)
-        os.utime(path, ns=(0, random_mtime(rng, now, plan.times) * 10**9),
-                 follow_symlinks=follow)
+        if follow or traits.link_times or not os.path.islink(path):
+            os.utime(path, ns=(0, random_mtime(rng, now, plan.times) * 10**9),
+                     follow_symlinks=follow)
         # As the file system keeps it (exfat-fuse keeps whole seconds).
         mtimes[name] = os.lstat(path).st_mtime_ns // 10**9
 
@@ -195,6 +196,10 @@ def build(plan, root, date_keys, traits):
                 set_mtime(twin_name)
                 plain.append(twin_name)
 
+    # Where links out of the folder cannot be read back (sshfs), a dangling
+    # link names a file the folder lacks instead, and no link leads out.
+    dangling = os.path.join(outside, b"missing") if traits.links_out else b"missing target"
+
     # Entries named after another file's key, of every kind. Contents differ
     # from file to file, so that a file is known by its content too.
     kinds = ["file", "dir", "dir-with-clash"]
@@ -212,7 +217,7 @@ def build(plan, root, date_keys, traits):
             if make_named(key, os.mkfifo):
                 set_mtime(key)
         elif kind == "dangling":
-            make_named(key, lambda path: os.symlink(os.path.join(outside, b"missing"), path))
+            make_named(key, lambda path: os.symlink(dangling, path))
         elif kind == "loop":
             make_named(key, lambda path: os.symlink(key, path))
         elif make_named(key, os.mkdir) and kind == "dir-with-clash":
@@ -243,15 +248,19 @@ def build(plan, root, date_keys, traits):
         choices = ["outside-file", "outside-dir", "outside-file", "outside-dir"]
         if rng.random() < 0.3:
             choices += ["dangling", "loop", "self-loop"]  # these end date runs early
+        if not traits.links_out:
+            choices = [c for c in choices if c not in ("outside-file", "outside-dir", "loop")]
         if plain:
             choices.append("inside-file")
         if subfolders:
             choices.append("inside-dir")
+        if not choices:
+            break
         kind = rng.choice(choices)
         target = {
             "outside-file": os.path.join(outside, b"file"),
             "outside-dir": os.path.join(outside, b"dir"),
-            "dangling": os.path.join(outside, b"missing"),
+            "dangling": dangling,
             "loop": os.path.join(outside, b"loop-a"),
             "self-loop": None,
             "inside-file": rng.choice(plain) if plain else b"",
