@@ -69,6 +69,10 @@ class FileSystem:
 
 
 NO_LINKS = "{} has no symbolic links, and the test needs one"
+LINKS_OUT = ("{} cannot read back or follow a link whose target holds a slash (EPERM: the "
+             "server's answer is a plain failure), and the test needs a link out of its folder")
+ONE_USER = ("{} is served to the user who mounted it alone: another user cannot reach a FUSE "
+            "mount made without allow_other, and the test runs qarn as another user")
 NOT_UTF8 = "{} stores names as UTF-16 and refuses a name that is not UTF-8 (EILSEQ)"
 
 FILE_SYSTEMS = [
@@ -116,8 +120,21 @@ FILE_SYSTEMS = [
     FileSystem("tmpfs", "tmpfs", 128, mount=["mount", "-t", "tmpfs"], kernel="tmpfs",
                loop=False),
     # sshfs numbers each name of a file anew (its manual says so of hard links).
-    FileSystem("share", "SFTP share (sshfs)", 0, loop=False, fuse=True, share=True,
-               invariant_options=["--identity", "content"]),
+    FileSystem(
+        "share", "SFTP share (sshfs)", 0, loop=False, fuse=True, share=True,
+        invariant_options=["--identity", "content"],
+        skips=[
+            ("e2e", "QarnChecks.TheProgramsOwnFolderIsRefusedInEverySpellingAndOnlyIt",
+             LINKS_OUT),
+            ("e2e", "QarnDates.FileTimesBecomeLocalTimeAtTheFilesOwnDate",
+             "{} sets no modification time of 0 (the file keeps the time of the call), and "
+             "the test needs files from the epoch"),
+            ("failures", "QarnFailures.PermissionsRefusedToAnUnprivilegedUser", ONE_USER),
+            ("failures", "QarnFailures.AnotherUsersFileMovesWhenTheKernelRefusesToLinkIt",
+             ONE_USER),
+            ("failures", "QarnFailures.ASubfolderOnAnotherFileSystemLeavesTheFileInPlace",
+             LINKS_OUT),
+        ]),
 ]
 
 
@@ -456,8 +473,16 @@ def compare_one_at_a_time(args, mounted, log):
 
 def run_interference(args, mounted, log):
     env = dict(os.environ, TMPDIR=mounted.tmp)
+    # sshfs refuses the no-replace flag, so every move there goes by hard link
+    # and unlink; 60 files a folder, as each move waits for the server. The
+    # subfolder renamed away right after the link ("swap") is left out: sshfs
+    # shows a link count of 1 whatever the file's names, so where the new name
+    # cannot be found the file keeps both names rather than risk losing it
+    # (README, "Moves that never replace").
     argv = [sys.executable, "-B", os.path.join(HERE, "interference.py"), "--qarn", args.qarn,
-            "--shim", args.shim, "--rounds", str(args.rounds)]
+            "--shim", args.shim, "--rounds", str(args.rounds), "--files", "60",
+            "--modes", "link and unlink",
+            "--scenarios", "taken,vanish -t 0,vanish -t 1,vanish -md 0"]
     code, out, err = run_program(argv, args.timeout, env)
     if code != 0:
         log.append(out + err)
