@@ -474,15 +474,10 @@ def compare_one_at_a_time(args, mounted, log):
 def run_interference(args, mounted, log):
     env = dict(os.environ, TMPDIR=mounted.tmp)
     # sshfs refuses the no-replace flag, so every move there goes by hard link
-    # and unlink; 60 files a folder, as each move waits for the server. The
-    # subfolder renamed away right after the link ("swap") is left out: sshfs
-    # shows a link count of 1 whatever the file's names, so where the new name
-    # cannot be found the file keeps both names rather than risk losing it
-    # (README, "Moves that never replace").
+    # and unlink; 60 files a folder, as each move waits for the server.
     argv = [sys.executable, "-B", os.path.join(HERE, "interference.py"), "--qarn", args.qarn,
             "--shim", args.shim, "--rounds", str(args.rounds), "--files", "60",
-            "--modes", "link and unlink",
-            "--scenarios", "taken,vanish -t 0,vanish -t 1,vanish -md 0"]
+            "--modes", "link and unlink"]
     code, out, err = run_program(argv, args.timeout, env)
     if code != 0:
         log.append(out + err)

@@ -317,15 +317,12 @@ def main():
     parser.add_argument("--files", type=int, default=FILES,
                         help="files in each folder (fewer on a network share, where each "
                              "move waits for the server)")
-    parser.add_argument("--scenarios", help="the kinds of interference to run, comma-separated "
-                                            "(default all)")
     parser.add_argument("--modes", default=",".join(MODES),
                         help="the ways of moving to test, comma-separated, of: " +
                              ", ".join(MODES))
     arguments = parser.parse_args()
     FILES = arguments.files
     modes = arguments.modes.split(",")
-    chosen = arguments.scenarios.split(",") if arguments.scenarios else None
     for mode in modes:
         if mode not in MODES:
             parser.error(f"unknown mode {mode!r}")
@@ -340,11 +337,6 @@ def main():
         "vanish -md 0": lambda qarn, root, rng: vanish(qarn, root, rng, b"-md", 0),
         "swap": swap,
     }
-    if chosen:
-        unknown = set(chosen) - set(scenarios)
-        if unknown:
-            parser.error(f"unknown scenarios {sorted(unknown)}, of: {', '.join(scenarios)}")
-        scenarios = {name: run for name, run in scenarios.items() if name in chosen}
     failed = False
     started = time.monotonic()
     for mode in modes:

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "file_system.h"
@@ -168,6 +169,7 @@ class PosixFolder final : public Folder {
     // two names (sshfs numbers each name anew), so the move by hard link
     // tells its two names apart by what the server reports of the file.
     refusals_.linksLookApart = !keepsNumbers_;
+    procFds_ = refusals_.linksLookApart && access("/proc/self/fd", X_OK) == 0;
   }
   ~PosixFolder() override { close(fd_); }
   PosixFolder(const PosixFolder&) = delete;
@@ -232,7 +234,26 @@ class PosixFolder final : public Folder {
   }
 
   OpResult Move(TextView name, const Text& relativeTarget) override {
-    return MoveNoReplace(SystemMoveCalls(), fd_, name.data(), relativeTarget.c_str(), &refusals_);
+    const std::size_t slash = relativeTarget.rfind('/');
+    if (!refusals_.linksLookApart || !procFds_ || slash == Text::npos) {
+      return MoveNoReplace(SystemMoveCalls(), fd_, name.data(), relativeTarget.c_str(), &refusals_);
+    }
+    // Where the link count tells nothing (sshfs shows 1 whatever the names),
+    // it cannot show the new name of a file whose subfolder was renamed away
+    // right after the link. There the move names its subfolder as opened
+    // just before (O_PATH: no call to the server), through /proc/self/fd,
+    // so that the status call after the link finds the new name in the
+    // renamed folder, and the move completes there, as it does where the
+    // link count shows the second name.
+    const int subfolder =
+        openat(fd_, relativeTarget.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (subfolder < 0) return ResultFromErrno(errno);
+    const std::string through =
+        "/proc/self/fd/" + std::to_string(subfolder) + relativeTarget.substr(slash);
+    OpResult moved =
+        MoveNoReplace(SystemMoveCalls(), fd_, name.data(), through.c_str(), &refusals_);
+    close(subfolder);
+    return moved;
   }
 
   PathKind Look(const Text& relativePath, bool followLink, OpResult& error) override {
@@ -265,6 +286,7 @@ class PosixFolder final : public Folder {
   std::uint64_t volume_ = 0;  // 0: no lasting file numbers
   std::size_t movesInFlight_;
   MoveRefusals refusals_;
+  bool procFds_ = false;  // /proc/self/fd names open folders
 };
 
 class PosixFileSystem final : public FileSystem {
