@@ -234,8 +234,10 @@ class PosixFolder final : public Folder {
   }
 
   OpResult Move(TextView name, const Text& relativeTarget) override {
-    const std::size_t slash = relativeTarget.rfind('/');
-    if (!refusals_.linksLookApart || !procFds_ || slash == Text::npos) {
+    // procFds_ only where the link count tells nothing: elsewhere, as on
+    // every local file system, the move goes by the target's path.
+    const std::size_t slash = procFds_ ? relativeTarget.rfind('/') : Text::npos;
+    if (slash == Text::npos) {
       return MoveNoReplace(SystemMoveCalls(), fd_, name.data(), relativeTarget.c_str(), &refusals_);
     }
     // Where the link count tells nothing (sshfs shows 1 whatever the names),
