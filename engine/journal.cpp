@@ -243,7 +243,13 @@ void RunJournal::Close(int moved) {
   // the moves themselves, and a sync at the end would make each run wait for
   // the disk to take all the moves of its folder as well.
   Put("end " + Number(static_cast<std::uint64_t>(moved)) + "\n");
+  // A sync begun during the run and failed since is still a journal that
+  // could not be written.
+  const OpResult settled = file_->Settle();
   file_.reset();
+  if (!settled.ok()) {
+    throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), settled.message);
+  }
 }
 
 namespace {
