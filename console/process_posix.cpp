@@ -35,7 +35,10 @@ class StdioOutput final : public ConsoleOutput {
   // the calls below are not looked at, and a failed setvbuf leaves stdout as
   // it was.
   StdioOutput() {
-    (void)std::setvbuf(stdout, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, 1 << 16);
+    // The buffer is given, not only its size: without one the C library
+    // takes a buffer of its own choosing, a block of 4 KiB.
+    static char buffer[1 << 16];
+    (void)std::setvbuf(stdout, buffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof buffer);
   }
   ~StdioOutput() override { (void)std::fflush(stdout); }
   StdioOutput(const StdioOutput&) = delete;

@@ -1,6 +1,7 @@
 #include "date_settings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace qarn {
@@ -13,8 +14,11 @@ TChar LowerAscii(TChar c) {
 }
 
 Text Digits(int value, std::size_t minWidth) {
-  Text digits = AsciiText(std::to_string(value));
-  if (digits.size() < minWidth) digits.insert(0, minWidth - digits.size(), QARN_T('0'));
+  char buffer[16];
+  const char* const end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  const auto length = static_cast<std::size_t>(end - buffer);
+  Text digits(length < minWidth ? minWidth - length : 0, QARN_T('0'));
+  digits.append(static_cast<const char*>(buffer), end);
   return digits;
 }
 

@@ -208,6 +208,14 @@ std::vector<Text> FakeFileSystem::Paths() const {
   return paths;
 }
 
+FakeFileSystem::Snapshot FakeFileSystem::Contents() const {
+  Snapshot contents;
+  for (const auto& [path, entry] : entries_) {
+    contents.emplace_back(path, static_cast<int>(entry.kind), entry.content, entry.id);
+  }
+  return contents;
+}
+
 std::unique_ptr<Folder> FakeFileSystem::OpenFolder(const Text& path, OpResult& error) {
   if (path != folderPath_) {
     error = {Status::NotFound, QARN_T("No such file or directory")};

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "file_system.h"
@@ -51,6 +52,11 @@ class FakeFileSystem final : public FileSystem {
 
   /// Every path, sorted.
   std::vector<Text> Paths() const;
+
+  /// Everything the folder holds, sorted by path: path, kind, content and
+  /// file number; two snapshots are equal when nothing changed.
+  using Snapshot = std::vector<std::tuple<Text, int, Text, std::uint64_t>>;
+  Snapshot Contents() const;
 
   std::unique_ptr<Folder> OpenFolder(const Text& path, OpResult& error) override;
   bool IsDirectory(const Text& path) override;

@@ -32,6 +32,8 @@ class FakeJournalFile final : public JournalFile {
     return {};
   }
 
+  OpResult Settle() override { return store_.failSettle ? *store_.failSettle : OpResult{}; }
+
  private:
   FakeJournalStore& store_;
   std::string name_;

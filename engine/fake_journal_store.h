@@ -26,11 +26,13 @@ class FakeJournalStore final : public JournalStore {
   Text location = QARN_T("/state/quarrin");
 
   /// Failures to hand back: Create; a Write that would take a journal past
-  /// `writeLimit` bytes (nothing of it is written); Sync; Rename.
+  /// `writeLimit` bytes (nothing of it is written); Sync; a sync in the
+  /// background that failed, told when the run settles; Rename.
   std::optional<OpResult> failCreate;
   std::optional<std::size_t> writeLimit;
   OpResult failWrite{Status::Other, QARN_T("No space left on device")};
   std::optional<OpResult> failSync;
+  std::optional<OpResult> failSettle;
   std::optional<OpResult> failRename;
 
   /// The names of the journals, sorted.

@@ -1,8 +1,10 @@
 #include "journal.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "run_error.h"
 
@@ -49,13 +51,6 @@ bool IsJournal(std::string_view name) {
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
 template <typename T>
-void AppendNumber(std::string& out, T value) {
-  char digits[24];
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, static_cast<std::size_t>(end - digits));
-}
-
-template <typename T>
 bool ParseNumber(std::string_view text, T& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
@@ -97,33 +92,65 @@ void Prune(JournalStore& store) {
 
 namespace {
 
-void AppendEscaped(std::string& out, TextView text) {
-  for (const TChar unit : text) {
-    const auto code = static_cast<unsigned>(static_cast<std::make_unsigned_t<TChar>>(unit));
-    // Printable ASCII other than the escape itself, and on Linux the bytes
-    // of names beyond ASCII, stand for themselves.
-    const bool plain =
-        (code > 0x20 && code < 0x7F && code != '%') || (sizeof(TChar) == 1 && code >= 0x80);
-    if (plain) {
-      out.push_back(static_cast<char>(code));
-    } else if (code <= 0xFF) {
-      out.push_back('%');
-      out.push_back(kHex[code >> 4]);
-      out.push_back(kHex[code & 0xF]);
+// Which units stand for themselves: printable ASCII other than the escape
+// itself, and on Linux the bytes of names beyond ASCII.
+constexpr bool IsPlain(unsigned code) {
+  return (code > 0x20 && code < 0x7F && code != '%') || (sizeof(TChar) == 1 && code >= 0x80);
+}
+
+constexpr auto kPlainByte = [] {
+  std::array<bool, 256> plain{};
+  for (unsigned code = 0; code < 256; ++code) plain[code] = IsPlain(code);
+  return plain;
+}();
+
+// The most bytes a unit escapes to: "%XX", or "%uXXXX" for a wide one.
+constexpr std::size_t kMostPerUnit = sizeof(TChar) == 1 ? 3 : 6;
+
+// Writes `text` escaped at `out`, which has room for kMostPerUnit bytes a
+// unit; returns the end. Runs of plain units are copied whole, as names are
+// mostly made of them.
+char* PutEscaped(char* out, TextView text) {
+  const TChar* unit = text.data();
+  const TChar* const end = unit + text.size();
+  while (unit != end) {
+    const TChar* run = unit;
+    while (unit != end) {
+      const auto code = static_cast<unsigned>(static_cast<std::make_unsigned_t<TChar>>(*unit));
+      if (!(code < 256 && kPlainByte[code])) break;
+      ++unit;
+    }
+    if constexpr (sizeof(TChar) == 1) {
+      std::memcpy(out, run, static_cast<std::size_t>(unit - run));
+      out += unit - run;
     } else {
-      out.push_back('%');
-      out.push_back('u');
-      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(code >> shift) & 0xF]);
+      for (; run != unit; ++run) *out++ = static_cast<char>(*run);
+    }
+    if (unit == end) break;
+    const auto code = static_cast<unsigned>(static_cast<std::make_unsigned_t<TChar>>(*unit++));
+    *out++ = '%';
+    if (code <= 0xFF) {
+      *out++ = kHex[code >> 4];
+      *out++ = kHex[code & 0xF];
+    } else {
+      *out++ = 'u';
+      for (int shift = 12; shift >= 0; shift -= 4) *out++ = kHex[(code >> shift) & 0xF];
     }
   }
+  return out;
+}
+
+template <typename T>
+char* PutNumber(char* out, T value) {
+  // Room for the longest number is part of the record's room.
+  return std::to_chars(out, out + 24, value).ptr;
 }
 
 }  // namespace
 
 std::string EscapeUnits(TextView text) {
-  std::string out;
-  out.reserve(text.size());
-  AppendEscaped(out, text);
+  std::string out(text.size() * kMostPerUnit, '\0');
+  out.resize(static_cast<std::size_t>(PutEscaped(out.data(), text) - out.data()));
   return out;
 }
 
@@ -165,27 +192,33 @@ RunJournal::~RunJournal() = default;
 
 std::size_t RunJournal::WillMove(TextView name, const Text& key, const EntryInfo& info) {
   if (!file_) Open();
-  // One buffer, kept from move to move: a record costs no allocation.
-  record_.assign("M ");
-  AppendEscaped(record_, key);
-  record_ += ' ';
-  AppendEscaped(record_, name);
-  record_ += ' ';
-  AppendNumber(record_, info.identity.volume);
-  record_ += ' ';
-  AppendNumber(record_, info.identity.file);
-  record_ += ' ';
-  AppendNumber(record_, info.size);
-  record_ += ' ';
+  // One buffer, kept from move to move and with room for the longest
+  // record of these names: a record costs no allocation.
+  const std::size_t room = 2 + (key.size() + name.size()) * kMostPerUnit + 6 * 24;
+  if (record_.size() < room) record_.resize(room);
+  char* const start = record_.data();
+  char* out = start;
+  *out++ = 'M';
+  *out++ = ' ';
+  out = PutEscaped(out, key);
+  *out++ = ' ';
+  out = PutEscaped(out, name);
+  *out++ = ' ';
+  out = PutNumber(out, info.identity.volume);
+  *out++ = ' ';
+  out = PutNumber(out, info.identity.file);
+  *out++ = ' ';
+  out = PutNumber(out, info.size);
+  *out++ = ' ';
   if (info.creationKnown) {
-    AppendNumber(record_, info.creation.seconds);
-    record_ += '.';
-    AppendNumber(record_, info.creation.nanoseconds);
+    out = PutNumber(out, info.creation.seconds);
+    *out++ = '.';
+    out = PutNumber(out, info.creation.nanoseconds);
   } else {
-    record_ += '-';
+    *out++ = '-';
   }
-  record_ += '\n';
-  Put(record_);
+  *out++ = '\n';
+  Put(std::string_view(start, static_cast<std::size_t>(out - start)));
   if (++unsynced_ >= kMovesPerSync) {
     unsynced_ = 0;
     const OpResult synced = file_->Sync();
@@ -209,10 +242,7 @@ void RunJournal::MoveFailed(std::size_t move) {
   // By number: "XM" takes back the last move written down, and journals
   // read by earlier versions, which know no "XN", keep the move, whose file
   // the undo then finds at its old name and leaves there.
-  record_.assign("XN ");
-  AppendNumber(record_, move);
-  record_ += '\n';
-  Put(record_);
+  Put("XN " + Number(move) + "\n");
 }
 
 void RunJournal::Open() {
@@ -237,10 +267,7 @@ void RunJournal::Put(std::string_view bytes) {
 void RunJournal::WillCreateFolder(const Text& key) {
   // Only ever after a move was written down, which opened the file.
   if (!file_) return;
-  record_.assign("D ");
-  AppendEscaped(record_, key);
-  record_ += '\n';
-  Put(record_);
+  Put("D " + EscapeUnits(key) + "\n");
 }
 
 void RunJournal::FolderNotCreated() {
@@ -259,7 +286,13 @@ void RunJournal::Close(int moved) {
   // the moves themselves, and a sync at the end would make each run wait for
   // the disk to take all the moves of its folder as well.
   Put("end " + Number(static_cast<std::uint64_t>(moved)) + "\n");
+  // A sync begun during the run and failed since is still a journal that
+  // could not be written.
+  const OpResult settled = file_->Settle();
   file_.reset();
+  if (!settled.ok()) {
+    throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), settled.message);
+  }
 }
 
 namespace {

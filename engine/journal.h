@@ -5,8 +5,9 @@
 // One file per run in the user's state folder. Each move is written down
 // before it is made, into the system's memory (so that it survives the
 // program being killed) at the cost of a copy, with no system call; every
-// kMovesPerSync moves the journal is synced to the disk. A file that was written down but never
-// moved is still at its old name, and the undo recognises it there and leaves it alone.
+// kMovesPerSync moves a sync of the journal to the disk is begun. A file that
+// was written down but never moved is still at its old name, and the undo
+// recognises it there and leaves it alone.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,13 @@ class JournalFile {
   /// Hands `bytes` to the system: once this returns they survive the
   /// program's end, if not a power cut.
   virtual OpResult Write(std::string_view bytes) = 0;
-  /// Makes what was written survive a power cut.
+  /// Makes what was written survive a power cut. A file may do so in the
+  /// background: the call then waits only for the sync asked for before, and
+  /// hands back that one's failure, so what a power cut may take is at most
+  /// what was written since the sync before the last.
   virtual OpResult Sync() = 0;
+  /// Waits for a sync still under way; its failure, if it failed.
+  virtual OpResult Settle() { return {}; }
 };
 
 /// The folder that keeps the journals.
@@ -59,11 +65,12 @@ class JournalStore {
 /// default ~/.local/state/quarrin) on Linux, %LOCALAPPDATA%\Quarrin on Windows.
 JournalStore& SystemJournalStore();
 
-/// Every this many moves the journal is synced to the disk: a power cut may
-/// lose the record of the moves since. Each sync makes the run wait for the
-/// disk, which on most file systems takes every move made so far with it, so
-/// the end of a run is not synced either.
-inline constexpr std::size_t kMovesPerSync = 16384;
+/// Every this many moves a sync of the journal to the disk is begun: a power
+/// cut may lose the record of the moves since the sync before the last, at
+/// most twice this many. A sync takes every move made so far with it on most
+/// file systems, so the run does not wait for it, and the end of a run is not
+/// synced.
+inline constexpr std::size_t kMovesPerSync = 8192;
 
 /// How long journals are kept: a new run removes those older than this, and
 /// all but the newest kMaxJournals.

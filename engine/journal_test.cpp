@@ -305,6 +305,17 @@ TEST(RunJournal, IsSyncedEveryFewThousandMoves) {
   failing.journals.failSync = OpResult{Status::Other, QARN_T("Input/output error")};
   EXPECT_THROW(failing.Run(), RunError);
   EXPECT_EQ(failing.sink.tried.size(), kMovesPerSync - 1);
+
+  // A sync in the background that failed after the last sync was asked for
+  // is told when the run ends: the moves are made, and kept for the undo.
+  Fixture late;
+  late.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  late.journals.failSettle = OpResult{Status::Other, QARN_T("Input/output error")};
+  EXPECT_THROW(late.Run(), RunError);
+  EXPECT_EQ(late.sink.tried.size(), 1u);
+  const std::optional<JournalRun> kept = late.Latest();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->moves.size(), 1u);
 }
 
 TEST(JournalEscapes, EveryNameComesBackExactlyAndNoEscapeHoldsABlankOrALineEnd) {

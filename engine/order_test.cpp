@@ -390,16 +390,6 @@ TEST(OrderFolder, EventsCarryTheStartAndEachFileWithItsKeyAndOutcome) {
   EXPECT_EQ(recorder.finished, 1);
 }
 
-// Everything the fake folder holds, so that a test can tell it is unchanged.
-std::vector<std::tuple<Text, int, Text, std::uint64_t>> Contents(const FakeFileSystem& fs) {
-  std::vector<std::tuple<Text, int, Text, std::uint64_t>> contents;
-  for (const Text& path : fs.Paths()) {
-    const FakeFileSystem::Entry entry = *fs.At(path);
-    contents.emplace_back(path, static_cast<int>(entry.kind), entry.content, entry.id);
-  }
-  return contents;
-}
-
 // What a preview foretells must be what the run then does, on a folder where
 // the outcome of one file depends on what the files before it did.
 TEST(OrderFolder, APreviewForetellsTheRunsOutcomesAndChangesNothing) {
@@ -424,7 +414,7 @@ TEST(OrderFolder, APreviewForetellsTheRunsOutcomesAndChangesNothing) {
   f.fs.Add(QARN_T("p.jpg"), File(QARN_T("p")));
   Fixture real;
   real.fs = f.fs;
-  const auto before = Contents(f.fs);
+  const auto before = f.fs.Contents();
 
   const auto run = [](Fixture& fixture, bool preview, JournalStore* journal) {
     EventRecorder recorder;
@@ -455,7 +445,7 @@ TEST(OrderFolder, APreviewForetellsTheRunsOutcomesAndChangesNothing) {
   EXPECT_EQ(count(Status::NotFound), 1);
   EXPECT_EQ(count(Status::InPlace), 1);
 
-  EXPECT_EQ(Contents(f.fs), before);
+  EXPECT_EQ(f.fs.Contents(), before);
   EXPECT_TRUE(journal.files.empty());
 }
 

@@ -23,16 +23,6 @@ FakeFileSystem::Entry Directory() { return {FakeFileSystem::Kind::Directory, {},
 
 Text Join(const Text& a, const Text& b) { return a + kSeparator + b; }
 
-// Everything the fake folder holds: paths, kinds, contents and file numbers.
-std::vector<std::tuple<Text, int, Text, std::uint64_t>> Contents(const FakeFileSystem& fs) {
-  std::vector<std::tuple<Text, int, Text, std::uint64_t>> contents;
-  for (const Text& path : fs.Paths()) {
-    const FakeFileSystem::Entry entry = *fs.At(path);
-    contents.emplace_back(path, static_cast<int>(entry.kind), entry.content, entry.id);
-  }
-  return contents;
-}
-
 struct Fixture {
   Text folder = QARN_T("/work");
   FakeFileSystem fs{folder};
@@ -82,17 +72,17 @@ TEST(UndoLastRun, TakesARunBackToExactlyTheFolderBeforeIt) {
     f.fs.Add(QARN_T(".profile"), File(QARN_T("profile")));
     f.fs.Add(QARN_T("docs"), Directory());
     f.fs.Add(Join(QARN_T("docs"), QARN_T("kept.txt")), File(QARN_T("kept")));
-    const auto before = Contents(f.fs);
+    const auto before = f.fs.Contents();
 
     const RunSummary run = f.Run(type);
     ASSERT_GE(run.moved, 5) << static_cast<int>(type);
-    ASSERT_NE(Contents(f.fs), before);
+    ASSERT_NE(f.fs.Contents(), before);
     const std::optional<RunSummary> undone = f.Undo();
 
     ASSERT_TRUE(undone);
     EXPECT_EQ(undone->moved, run.moved);
     EXPECT_EQ(undone->notMoved, 0);
-    EXPECT_EQ(Contents(f.fs), before) << static_cast<int>(type);
+    EXPECT_EQ(f.fs.Contents(), before) << static_cast<int>(type);
     EXPECT_EQ(f.lines.lines.back(), QARN_T("Finished !"));
     EXPECT_FALSE(f.Undo()) << "the run was taken back twice";
   }
@@ -174,17 +164,17 @@ TEST(UndoLastRun, AFileThatCannotGoBackStaysAndSaysWhy) {
 TEST(UndoLastRun, ASecondUndoTakesBackTheRunBefore) {
   Fixture f;
   f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
-  const auto original = Contents(f.fs);
+  const auto original = f.fs.Contents();
   f.Run();
   f.fs.Add(QARN_T("b.pdf"), File(QARN_T("b")));
-  const auto afterFirst = Contents(f.fs);
+  const auto afterFirst = f.fs.Contents();
   f.Run();
 
   ASSERT_TRUE(f.Undo());
-  EXPECT_EQ(Contents(f.fs), afterFirst);
+  EXPECT_EQ(f.fs.Contents(), afterFirst);
   ASSERT_TRUE(f.Undo());
   f.Delete(QARN_T("b.pdf"));
-  EXPECT_EQ(Contents(f.fs), original);
+  EXPECT_EQ(f.fs.Contents(), original);
   EXPECT_FALSE(f.Undo());
 }
 
@@ -200,7 +190,7 @@ TEST(UndoLastRun, LeavesOutMovesThatNeverHappened) {
     const RunSummary run = f.Run();
     ASSERT_EQ(run.notMoved, 1);
     if (deletedSince) f.Delete(QARN_T("a.txt"));
-    const auto before = Contents(f.fs);
+    const auto before = f.fs.Contents();
 
     const std::optional<RunSummary> undone = f.Undo();
 
@@ -230,7 +220,7 @@ TEST(UndoLastRun, AnUndoThatWasKilledIsFinishedByTheNextOne) {
   for (const TChar* name : {QARN_T("a.txt"), QARN_T("b.txt"), QARN_T("c.txt")}) {
     f.fs.Add(name, File(name));
   }
-  const auto before = Contents(f.fs);
+  const auto before = f.fs.Contents();
   f.Run();
   // What a killed undo did: the last moves first.
   for (const TChar* name : {QARN_T("c.txt"), QARN_T("b.txt")}) {
@@ -244,7 +234,7 @@ TEST(UndoLastRun, AnUndoThatWasKilledIsFinishedByTheNextOne) {
   EXPECT_EQ(undone->tried, 1);
   EXPECT_EQ(undone->moved, 1);
   EXPECT_EQ(undone->notMoved, 0);
-  EXPECT_EQ(Contents(f.fs), before);
+  EXPECT_EQ(f.fs.Contents(), before);
   EXPECT_FALSE(f.Undo());
 }
 
@@ -284,10 +274,10 @@ TEST(UndoLastRun, NothingToUndoTouchesNothing) {
     Fixture f;
     f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
     c.prepare(f);
-    const auto before = Contents(f.fs);
+    const auto before = f.fs.Contents();
     const auto journals = f.journals.files;
     EXPECT_FALSE(f.Undo()) << c.what;
-    EXPECT_EQ(Contents(f.fs), before) << c.what;
+    EXPECT_EQ(f.fs.Contents(), before) << c.what;
     EXPECT_EQ(f.journals.files, journals) << c.what;
     EXPECT_TRUE(f.lines.lines.empty()) << c.what;
   }

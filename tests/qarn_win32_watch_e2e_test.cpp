@@ -26,28 +26,11 @@ std::string Narrow(const std::wstring& text) {
 class Watching {
  public:
   explicit Watching(const std::wstring& arguments) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE outWrite, errWrite;
-    if (!CreatePipe(&outRead_, &outWrite, &inherit, 0) ||
-        !CreatePipe(&errRead_, &errWrite, &inherit, 0)) {
-      std::abort();
-    }
-    SetHandleInformation(outRead_, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(errRead_, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
-    const std::wstring program = testing::ProgramBesideThis(L"Qarn.exe");
-    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &process_)) {
-      std::abort();
-    }
-    CloseHandle(outWrite);
-    CloseHandle(errWrite);
+    const testing::StartedProgram started =
+        testing::StartWithPipes(testing::ProgramBesideThis(L"Qarn.exe"), arguments);
+    process_ = started.process;
+    outRead_ = started.outRead;
+    errRead_ = started.errRead;
     outReader_ = std::thread([this] { Drain(outRead_, out_); });
     errReader_ = std::thread([this] { Drain(errRead_, err_); });
   }
@@ -56,8 +39,7 @@ class Watching {
       TerminateProcess(process_.hProcess, 99);
     }
     WaitForSingleObject(process_.hProcess, INFINITE);
-    outReader_.join();
-    errReader_.join();
+    JoinReaders();
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
   }
@@ -87,12 +69,18 @@ class Watching {
     if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) {
       return std::nullopt;
     }
+    // What it wrote last is read to its end before anyone looks at it.
+    JoinReaders();
     DWORD code = 0;
     GetExitCodeProcess(process_.hProcess, &code);
     return code;
   }
 
  private:
+  void JoinReaders() {
+    if (outReader_.joinable()) outReader_.join();
+    if (errReader_.joinable()) errReader_.join();
+  }
   void Drain(HANDLE pipe, std::string& sink) {
     char buffer[4096];
     DWORD got = 0;

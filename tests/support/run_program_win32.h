@@ -38,18 +38,28 @@ inline std::wstring ProgramBesideThis(const std::wstring& name) {
   return path.substr(0, path.rfind(L'\\') + 1) + name;
 }
 
-/// Runs `program` with the command line `"program" ` + `arguments`, as a
+/// A program started with its standard output and error on pipes whose
+/// reading ends are the caller's to read and close.
+struct StartedProgram {
+  PROCESS_INFORMATION process{};
+  HANDLE outRead = nullptr;
+  HANDLE errRead = nullptr;
+};
+
+/// Starts `program` with the command line `"program" ` + `arguments`, as a
 /// shell would pass them on: quoting is the caller's. `workingFolder`, when
 /// given, is the program's current folder.
-inline ProgramResult RunProgram(const std::wstring& program, const std::wstring& arguments,
-                                const std::wstring& workingFolder = {}) {
+inline StartedProgram StartWithPipes(const std::wstring& program, const std::wstring& arguments,
+                                     const std::wstring& workingFolder = {}) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE outRead, outWrite, errRead, errWrite;
-  if (!CreatePipe(&outRead, &outWrite, &inherit, 0) || !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+  StartedProgram started;
+  HANDLE outWrite, errWrite;
+  if (!CreatePipe(&started.outRead, &outWrite, &inherit, 0) ||
+      !CreatePipe(&started.errRead, &errWrite, &inherit, 0)) {
     std::abort();
   }
-  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(started.outRead, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(started.errRead, HANDLE_FLAG_INHERIT, 0);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -58,25 +68,32 @@ inline ProgramResult RunProgram(const std::wstring& program, const std::wstring&
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-  PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,
-                      &process)) {
+                      &started.process)) {
     std::abort();
   }
   CloseHandle(outWrite);
   CloseHandle(errWrite);
+  return started;
+}
 
+/// Runs `program` as StartWithPipes starts it, to its end.
+inline ProgramResult RunProgram(const std::wstring& program, const std::wstring& arguments,
+                                const std::wstring& workingFolder = {}) {
+  const StartedProgram started = StartWithPipes(program, arguments, workingFolder);
+  const PROCESS_INFORMATION& process = started.process;
   ProgramResult result;
   auto drain = [](HANDLE pipe, std::string& sink) {
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) sink.append(buffer, got);
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+      sink.append(buffer, got);
     CloseHandle(pipe);
   };
   // Both pipes at once, so that neither fills while the other is waited on.
-  std::thread errReader(drain, errRead, std::ref(result.err));
-  drain(outRead, result.out);
+  std::thread errReader(drain, started.errRead, std::ref(result.err));
+  drain(started.outRead, result.out);
   errReader.join();
   WaitForSingleObject(process.hProcess, INFINITE);
   GetExitCodeProcess(process.hProcess, &result.exitCode);

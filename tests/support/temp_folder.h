@@ -2,6 +2,7 @@
 // everything in it when the test ends.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>

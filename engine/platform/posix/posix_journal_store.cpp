@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "journal.h"
 #include "posix_move.h"
@@ -49,10 +53,26 @@ int MakeFolders(const std::string& path) {
 // mapped, so that a full disk shows as an error here and not as a fault when
 // the mapping is written. When it is closed the file is cut to what was
 // written; after a kill the rest stays zeros, which a reader takes as the end.
+//
+// Once a journal grows past a first stretch, a thread of its own does the
+// waiting off the run's path: it reserves and maps the next window before it
+// is needed, faulting its pages in, and it makes the syncs. A sync asked for
+// is begun at once and waited for only at the next one, so what a power cut
+// may take is at most what was written since the sync before the last.
 class PosixJournalFile final : public JournalFile {
  public:
   explicit PosixJournalFile(int fd) : fd_(fd) {}
   ~PosixJournalFile() override {
+    if (helper_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // A window reserved ahead is not waited for; a sync under way is.
+        stopping_ = true;
+      }
+      wake_.notify_all();
+      helper_.join();
+    }
+    if (ready_.map != nullptr) munmap(ready_.map, kWindow);
     if (map_ != nullptr) munmap(map_, kWindow);
     if (ftruncate(fd_, static_cast<off_t>(length_)) != 0) {
       // The zeros stay: they read as the end.
@@ -73,43 +93,196 @@ class PosixJournalFile final : public JournalFile {
       length_ += part;
       bytes.remove_prefix(part);
     }
+    if (!helper_.joinable() && length_ >= kFirstStretch) StartHelper();
     return {};
   }
 
   OpResult Sync() override {
-    // The windows unmapped before are in the page cache, which the data
-    // sync writes out with the rest.
-    if (map_ != nullptr && msync(map_, length_ - windowStart_, MS_SYNC) != 0) {
-      return ResultFromErrno(errno);
+    if (!helper_.joinable()) {
+      const int error = SyncRange(fd_, syncedTo_, length_);
+      if (error != 0) return ResultFromErrno(error);
+      syncedTo_ = length_;
+      return {};
     }
-    if (fdatasync(fd_) != 0) return ResultFromErrno(errno);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return !syncWanted_; });
+    const int error = std::exchange(syncError_, 0);
+    if (error != 0) return ResultFromErrno(error);
+    syncWanted_ = true;
+    syncEnd_ = length_;
+    lock.unlock();
+    wake_.notify_all();
     return {};
+  }
+
+  OpResult Settle() override {
+    if (!helper_.joinable()) return {};
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return !syncWanted_; });
+    const int error = std::exchange(syncError_, 0);
+    return error == 0 ? OpResult{} : ResultFromErrno(error);
   }
 
  private:
   static constexpr std::size_t kWindow = 1U << 20;
+  // Below this a run has no helper: most runs move a few files.
+  static constexpr std::size_t kFirstStretch = kWindow / 16;
+
+  struct Window {
+    void* map = nullptr;
+    std::size_t start = 0;
+    int error = 0;
+  };
+
+  // Reserves the blocks of the window at `start` and maps it; `populate`
+  // faults its pages in as well, so that writing them costs no fault.
+  static Window MapWindow(int fd, std::size_t start, bool populate) {
+    Window window;
+    window.start = start;
+    int error = posix_fallocate(fd, static_cast<off_t>(start), static_cast<off_t>(kWindow));
+    // A file system that cannot reserve blocks still takes the new size.
+    if (error == EOPNOTSUPP || error == EINVAL) {
+      error = ftruncate(fd, static_cast<off_t>(start + kWindow)) == 0 ? 0 : errno;
+    }
+    if (error != 0) {
+      window.error = error;
+      return window;
+    }
+    void* map =
+        mmap(nullptr, kWindow, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(start));
+    if (map == MAP_FAILED) {
+      window.error = errno;
+      return window;
+    }
+    window.map = map;
+    if (populate) Populate(map, kWindow);
+    return window;
+  }
+
+  // A kernel without MADV_POPULATE_WRITE leaves the faults to the writes.
+  static void Populate(void* from, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    (void)madvise(from, length, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)length;
+#endif
+  }
+
+  // Makes the bytes [from, to) of the journal survive a power cut: an msync
+  // of a mapping of just that stretch is a data sync of that range, which
+  // leaves the pages of the windows reserved ahead alone. Mapping it takes
+  // in the windows unmapped before, which are in the page cache.
+  static int SyncRange(int fd, std::size_t from, std::size_t to) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    from -= from % page;
+    if (to <= from) return 0;
+    void* map = mmap(nullptr, to - from, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(from));
+    if (map == MAP_FAILED) return errno;
+    const int error = msync(map, to - from, MS_SYNC) == 0 ? 0 : errno;
+    munmap(map, to - from);
+    return error;
+  }
 
   int NextWindow() {
     const std::size_t start = map_ == nullptr ? 0 : windowStart_ + kWindow;
-    int error = posix_fallocate(fd_, static_cast<off_t>(start), static_cast<off_t>(kWindow));
-    // A file system that cannot reserve blocks still takes the new size.
-    if (error == EOPNOTSUPP || error == EINVAL) {
-      error = ftruncate(fd_, static_cast<off_t>(start + kWindow)) == 0 ? 0 : errno;
+    Window next;
+    if (helper_.joinable()) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return !readyWanted_; });
+      next = std::exchange(ready_, Window{});
+      if (next.error == 0) {
+        // The window after this one is made ready while this one is written;
+        // the one written out is unmapped by the helper too.
+        readyWanted_ = true;
+        readyStart_ = start + kWindow;
+        retired_ = map_;
+      }
+      lock.unlock();
+      wake_.notify_all();
+    } else {
+      next = MapWindow(fd_, start, false);
+      if (next.error == 0 && map_ != nullptr) munmap(map_, kWindow);
     }
-    if (error != 0) return error;
-    void* map =
-        mmap(nullptr, kWindow, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(start));
-    if (map == MAP_FAILED) return errno;
-    if (map_ != nullptr) munmap(map_, kWindow);
-    map_ = map;
-    windowStart_ = start;
+    if (next.error != 0) return next.error;
+    map_ = next.map;
+    windowStart_ = next.start;
     return 0;
+  }
+
+  void StartHelper() {
+    readyWanted_ = true;
+    readyStart_ = windowStart_ + kWindow;
+    // The rest of the window being written is faulted in first.
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t written = (length_ - windowStart_ + page - 1) / page * page;
+    if (written < kWindow) {
+      populateAt_ = static_cast<char*>(map_) + written;
+      populateLength_ = kWindow - written;
+    }
+    helper_ = std::thread([this] { Help(); });
+  }
+
+  void Help() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (populateAt_ != nullptr) {
+      // The window cannot be unmapped meanwhile: only this thread does that.
+      lock.unlock();
+      Populate(populateAt_, populateLength_);
+      lock.lock();
+    }
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || syncWanted_ || readyWanted_ || retired_; });
+      if (void* retired = std::exchange(retired_, nullptr)) {
+        lock.unlock();
+        munmap(retired, kWindow);
+        lock.lock();
+      }
+      if (syncWanted_) {
+        const std::size_t from = syncedTo_;
+        const std::size_t to = syncEnd_;
+        lock.unlock();
+        const int error = SyncRange(fd_, from, to);
+        lock.lock();
+        if (error == 0) syncedTo_ = to;
+        syncError_ = error;
+        syncWanted_ = false;
+        done_.notify_all();
+      }
+      if (stopping_) break;
+      if (readyWanted_ && ready_.map == nullptr && ready_.error == 0) {
+        const std::size_t start = readyStart_;
+        lock.unlock();
+        Window window = MapWindow(fd_, start, true);
+        lock.lock();
+        ready_ = window;
+        readyWanted_ = false;
+        done_.notify_all();
+      }
+    }
   }
 
   int fd_;
   void* map_ = nullptr;
   std::size_t windowStart_ = 0;
   std::size_t length_ = 0;
+
+  // Shared with the helper, under the mutex.
+  std::thread helper_;
+  std::mutex mutex_;
+  std::condition_variable wake_;  // the helper's
+  std::condition_variable done_;  // the run's
+  bool stopping_ = false;
+  void* populateAt_ = nullptr;
+  std::size_t populateLength_ = 0;
+  bool readyWanted_ = false;
+  std::size_t readyStart_ = 0;
+  Window ready_;
+  void* retired_ = nullptr;
+  bool syncWanted_ = false;
+  std::size_t syncEnd_ = 0;
+  std::size_t syncedTo_ = 0;
+  int syncError_ = 0;
 };
 
 class PosixJournalStore final : public JournalStore {
