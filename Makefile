@@ -9,7 +9,9 @@
 #   make lint           clang-tidy over the project's sources (make test runs it)
 #   make fuzz           each libFuzzer target for FUZZ_SECONDS (default 300) each
 #   make bench          qarn against the floor program (BENCH_ARGS=--quick: 100,000 files only;
-#                       BENCH_ARGS="--quick --files 5000": every part on small folders)
+#                       BENCH_ARGS="--quick --files 5000": every part on small folders),
+#                       then on a network share (BENCH_SHARE_ARGS, default --runs 3;
+#                       the share's rows take about an hour of it)
 #   make soak           the safety tests at length: random folders for
 #                       SOAK_MINUTES (default 20), and many rounds of interference
 
@@ -25,6 +27,7 @@ endif
 
 FUZZ_SECONDS ?= 300
 SOAK_MINUTES ?= 20
+BENCH_SHARE_ARGS ?= --runs 3
 
 all: release
 
@@ -70,7 +73,7 @@ soak: dev
 
 bench: release
 	@scripts/bench $(BENCH_ARGS)
-	@scripts/bench-share
+	@scripts/bench-share $(BENCH_SHARE_ARGS)
 
 install: release
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
