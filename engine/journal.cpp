@@ -194,7 +194,7 @@ std::size_t RunJournal::WillMove(TextView name, const Text& key, const EntryInfo
   if (!file_) Open();
   // One buffer, kept from move to move and with room for the longest
   // record of these names: a record costs no allocation.
-  const std::size_t room = 2 + (key.size() + name.size()) * kMostPerUnit + 6 * 24;
+  const std::size_t room = 2 + (key.size() + name.size()) * kMostPerUnit + std::size_t{6} * 24;
   if (record_.size() < room) record_.resize(room);
   char* const start = record_.data();
   char* out = start;

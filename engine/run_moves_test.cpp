@@ -12,7 +12,7 @@ namespace qarn {
 namespace {
 
 constexpr std::int64_t kNow = 1718452800;  // 2024-06-15 12:00:00 UTC
-constexpr std::int64_t kYear = 365 * 86400;
+constexpr std::int64_t kYear = std::int64_t{365} * 86400;
 
 // Every event of a run, in the order the sink got them.
 class EventRecorder final : public ProgressSink {
