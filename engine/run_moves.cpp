@@ -227,22 +227,29 @@ void RunMoves::Move(TextView name, const Text& key, const Text& target, const En
   while (underWay_ >= inFlight_) CompleteFront();
 }
 
+// Tells a progress step or a known outcome that waited for the moves before
+// it; false for a move, which is the caller's to tell.
+bool RunMoves::TellIfNoMove(const Pending& later) {
+  switch (later.kind) {
+    case Pending::Kind::Progress:
+      sink_.Progress(later.handled, later.total);
+      return true;
+    case Pending::Kind::Known:
+      Tell(later.name, later.key, later.outcome, later.action);
+      return true;
+    case Pending::Kind::Move:
+      break;
+  }
+  return false;
+}
+
 // Tells what comes first in listing order, waiting for its move if it is one.
 void RunMoves::CompleteFront() {
   Pending& head = pending_.front();
   if (head.kind == Pending::Kind::Move) workers_->WaitFor(head.job);
   Pending front = std::move(head);
   pending_.pop_front();
-  switch (front.kind) {
-    case Pending::Kind::Progress:
-      sink_.Progress(front.handled, front.total);
-      return;
-    case Pending::Kind::Known:
-      Tell(front.name, front.key, front.outcome, front.action);
-      return;
-    case Pending::Kind::Move:
-      break;
-  }
+  if (TellIfNoMove(front)) return;
   --underWay_;
   folded_.erase(Folded(front.name));
   OpResult moved = std::move(front.job.moved);
@@ -280,19 +287,10 @@ void RunMoves::EndAfterError() {
   if (workers_ != nullptr) workers_->Stop();
   // What the threads did is told, in order, and nothing more is written.
   for (Pending& later : pending_) {
-    switch (later.kind) {
-      case Pending::Kind::Progress:
-        sink_.Progress(later.handled, later.total);
-        break;
-      case Pending::Kind::Known:
-        Tell(later.name, later.key, later.outcome, later.action);
-        break;
-      case Pending::Kind::Move:
-        if (!later.job.done) return;
-        Count(later.job.moved);
-        Tell(later.name, later.key, later.job.moved, Action::Move);
-        break;
-    }
+    if (TellIfNoMove(later)) continue;
+    if (!later.job.done) return;
+    Count(later.job.moved);
+    Tell(later.name, later.key, later.job.moved, Action::Move);
   }
   pending_.clear();
 }

@@ -130,6 +130,7 @@ class RunMoves {
   bool CanOverlap(TextView name, const Text& key) const;
   void MoveNow(TextView name, const Text& key, const Text& target, const EntryInfo& info);
   void Tell(TextView name, const Text& key, const OpResult& outcome, Action action);
+  bool TellIfNoMove(const Pending& later);
   void CompleteFront();
   void Drain();
   void Count(const OpResult& outcome);
