@@ -73,7 +73,9 @@ class PosixJournalFile final : public JournalFile {
       helper_.join();
     }
     if (ready_.map != nullptr) munmap(ready_.map, kWindow);
-    if (map_ != nullptr) munmap(map_, kWindow);
+    if (map_ != nullptr && unmapped_ < kWindow) {
+      munmap(static_cast<char*>(map_) + unmapped_, kWindow - unmapped_);
+    }
     if (ftruncate(fd_, static_cast<off_t>(length_)) != 0) {
       // The zeros stay: they read as the end.
     }
@@ -103,6 +105,15 @@ class PosixJournalFile final : public JournalFile {
       if (error != 0) return ResultFromErrno(error);
       syncedTo_ = length_;
       return {};
+    }
+    // The pages written in full leave the run's mapping first. Writing a
+    // page out takes away the write access of every mapping of it, and for
+    // a mapping in this process each page costs an interruption of the run
+    // on its processor; one unmapping costs one for them all.
+    const std::size_t whole = (length_ - windowStart_) / page_ * page_;
+    if (whole > unmapped_) {
+      munmap(static_cast<char*>(map_) + unmapped_, whole - unmapped_);
+      unmapped_ = whole;
     }
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return !syncWanted_; });
@@ -196,7 +207,10 @@ class PosixJournalFile final : public JournalFile {
         // the one written out is unmapped by the helper too.
         readyWanted_ = true;
         readyStart_ = start + kWindow;
-        retired_ = map_;
+        if (unmapped_ < kWindow) {
+          retired_ = static_cast<char*>(map_) + unmapped_;
+          retiredLength_ = kWindow - unmapped_;
+        }
       }
       lock.unlock();
       wake_.notify_all();
@@ -207,6 +221,7 @@ class PosixJournalFile final : public JournalFile {
     if (next.error != 0) return next.error;
     map_ = next.map;
     windowStart_ = next.start;
+    unmapped_ = 0;
     return 0;
   }
 
@@ -214,7 +229,7 @@ class PosixJournalFile final : public JournalFile {
     readyWanted_ = true;
     readyStart_ = windowStart_ + kWindow;
     // The rest of the window being written is faulted in first.
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t page = page_;
     const std::size_t written = (length_ - windowStart_ + page - 1) / page * page;
     if (written < kWindow) {
       populateAt_ = static_cast<char*>(map_) + written;
@@ -234,8 +249,9 @@ class PosixJournalFile final : public JournalFile {
     for (;;) {
       wake_.wait(lock, [this] { return stopping_ || syncWanted_ || readyWanted_ || retired_; });
       if (void* retired = std::exchange(retired_, nullptr)) {
+        const std::size_t length = retiredLength_;
         lock.unlock();
-        munmap(retired, kWindow);
+        munmap(retired, length);
         lock.lock();
       }
       if (syncWanted_) {
@@ -263,8 +279,11 @@ class PosixJournalFile final : public JournalFile {
   }
 
   int fd_;
+  const std::size_t page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   void* map_ = nullptr;
   std::size_t windowStart_ = 0;
+  // The first bytes of the window, written and unmapped before a sync.
+  std::size_t unmapped_ = 0;
   std::size_t length_ = 0;
 
   // Shared with the helper, under the mutex.
@@ -279,6 +298,7 @@ class PosixJournalFile final : public JournalFile {
   std::size_t readyStart_ = 0;
   Window ready_;
   void* retired_ = nullptr;
+  std::size_t retiredLength_ = 0;
   bool syncWanted_ = false;
   std::size_t syncEnd_ = 0;
   std::size_t syncedTo_ = 0;
