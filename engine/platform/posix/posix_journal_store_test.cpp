@@ -36,19 +36,30 @@ class StateHome {
   bool had_ = false;
 };
 
-// Records of uneven lengths, so that they straddle the windows' edges.
-std::string Record(int i) {
-  return "M key" + std::to_string(i % 7) + " " +
-         std::string(static_cast<std::size_t>(i % 97), 'n') + std::to_string(i) + "\n";
+// Records of uneven lengths, so that they straddle the windows' edges; or
+// of `size` bytes each.
+std::string Record(int i, std::size_t size) {
+  std::string record = "M key" + std::to_string(i % 7) + " " +
+                       std::string(static_cast<std::size_t>(i % 97), 'n') + std::to_string(i);
+  if (size != 0) record.resize(size - 1, 'n');
+  return record + "\n";
 }
 
 TEST(PosixJournalFile, WhatIsWrittenReadsBackWhileOpenAndOnceClosed) {
   const qarn::testing::TempFolder temp;
   const StateHome home(temp.path());
   JournalStore& store = SystemJournalStore();
+  struct Case {
+    int records;
+    std::size_t recordSize;  // 0: uneven
+    int syncEvery;
+  };
   // Sizes on both sides of where the file starts to work ahead, and several
-  // windows long.
-  for (const int records : {3, 1500, 60000}) {
+  // windows long; and syncs that fall exactly on the ends of the 1 MiB
+  // windows, where a window is left with nothing of it mapped.
+  for (const Case& c : {Case{3, 0, 5000}, Case{1500, 0, 5000}, Case{60000, 0, 5000},
+                        Case{3 * 16384 + 10, 64, 16384}}) {
+    const int records = c.records;
     SCOPED_TRACE(records);
     const std::string name = "run-" + std::to_string(records) + ".journal";
     OpResult error;
@@ -56,10 +67,10 @@ TEST(PosixJournalFile, WhatIsWrittenReadsBackWhileOpenAndOnceClosed) {
     ASSERT_TRUE(file) << error.message;
     std::string written;
     for (int i = 0; i < records; ++i) {
-      const std::string record = Record(i);
+      const std::string record = Record(i, c.recordSize);
       ASSERT_TRUE(file->Write(record).ok());
       written += record;
-      if (i % 5000 == 4999) {
+      if (i % c.syncEvery == c.syncEvery - 1) {
         ASSERT_TRUE(file->Sync().ok());
       }
     }
