@@ -101,7 +101,7 @@ class PosixJournalFile final : public JournalFile {
 
   OpResult Sync() override {
     if (!helper_.joinable()) {
-      const int error = SyncRange(fd_, syncedTo_, length_);
+      const int error = SyncRange(syncedTo_, length_);
       if (error != 0) return ResultFromErrno(error);
       syncedTo_ = length_;
       return {};
@@ -184,11 +184,10 @@ class PosixJournalFile final : public JournalFile {
   // of a mapping of just that stretch is a data sync of that range, which
   // leaves the pages of the windows reserved ahead alone. Mapping it takes
   // in the windows unmapped before, which are in the page cache.
-  static int SyncRange(int fd, std::size_t from, std::size_t to) {
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    from -= from % page;
+  int SyncRange(std::size_t from, std::size_t to) const {
+    from -= from % page_;
     if (to <= from) return 0;
-    void* map = mmap(nullptr, to - from, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(from));
+    void* map = mmap(nullptr, to - from, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(from));
     if (map == MAP_FAILED) return errno;
     const int error = msync(map, to - from, MS_SYNC) == 0 ? 0 : errno;
     munmap(map, to - from);
@@ -229,8 +228,7 @@ class PosixJournalFile final : public JournalFile {
     readyWanted_ = true;
     readyStart_ = windowStart_ + kWindow;
     // The rest of the window being written is faulted in first.
-    const std::size_t page = page_;
-    const std::size_t written = (length_ - windowStart_ + page - 1) / page * page;
+    const std::size_t written = (length_ - windowStart_ + page_ - 1) / page_ * page_;
     if (written < kWindow) {
       populateAt_ = static_cast<char*>(map_) + written;
       populateLength_ = kWindow - written;
@@ -258,7 +256,7 @@ class PosixJournalFile final : public JournalFile {
         const std::size_t from = syncedTo_;
         const std::size_t to = syncEnd_;
         lock.unlock();
-        const int error = SyncRange(fd_, from, to);
+        const int error = SyncRange(from, to);
         lock.lock();
         if (error == 0) syncedTo_ = to;
         syncError_ = error;
