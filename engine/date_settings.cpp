@@ -50,8 +50,9 @@ void SetEnglishNames(DateSettings& settings) {
   }
 }
 
-Text FormatShortDate(DateTime value, const DateSettings& settings) {
-  const DateParts date = DecodeDateTime(value);
+namespace {
+
+Text FormatShortDateOf(const DateParts& date, const DateSettings& settings) {
   const Text& pattern = settings.ShortDateFormat;
   Text out;
   std::size_t i = 0;
@@ -110,22 +111,26 @@ Text FormatShortDate(DateTime value, const DateSettings& settings) {
   return out;
 }
 
-Text MakeDateKey(SortType type, DateTime value, const DateSettings& settings) {
+}  // namespace
+
+Text FormatShortDate(DateTime value, const DateSettings& settings) {
+  return FormatShortDateOf(DecodeDateTime(value), settings);
+}
+
+Text MakeDateKey(SortType type, const DateParts& local, const DateSettings& settings) {
   switch (type) {
     case SortType::DateModified:
     case SortType::DateCreated: {
-      Text key = FormatShortDate(value, settings);
+      Text key = FormatShortDateOf(local, settings);
       std::replace(key.begin(), key.end(), QARN_T('/'), QARN_T('-'));
       return key;
     }
     case SortType::YearModified:
     case SortType::YearCreated:
-      return Digits(DecodeDateTime(value).year, 1);
+      return Digits(local.year, 1);
     case SortType::YearMonthModified:
-    case SortType::YearMonthCreated: {
-      const DateParts date = DecodeDateTime(value);
-      return Digits(date.year, 1) + QARN_T('-') + Digits(date.month, 1);
-    }
+    case SortType::YearMonthCreated:
+      return Digits(local.year, 1) + QARN_T('-') + Digits(local.month, 1);
     case SortType::None:
     case SortType::Extension:
     case SortType::FirstCharacter:

@@ -35,10 +35,10 @@ DateSettings LoadDateSettings();
 /// The date of `value` written by settings.ShortDateFormat.
 Text FormatShortDate(DateTime value, const DateSettings& settings);
 
-/// The subfolder key of a date sort type (1, 4, 5, 6, 7, 8) for the date-time
-/// value that the sort type reads (the local modification or creation time).
-/// Date text keys have every "/" replaced by "-"; year and year-month keys
-/// come from the value's own calendar fields.
-Text MakeDateKey(SortType type, DateTime value, const DateSettings& settings);
+/// The subfolder key of a date sort type (1, 4, 5, 6, 7, 8) for the local
+/// calendar fields that the sort type reads (of the modification or creation
+/// time). Date text keys have every "/" replaced by "-"; year and year-month
+/// keys come from the fields themselves.
+Text MakeDateKey(SortType type, const DateParts& local, const DateSettings& settings);
 
 }  // namespace qarn

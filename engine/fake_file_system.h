@@ -90,8 +90,8 @@ class FakeClock final : public Clock {
   std::int64_t offsetSeconds = 0;
 
   UnixTime Now() override { return now; }
-  DateTime ToLocal(UnixTime moment) override {
-    return DateTimeFromUnix({moment.seconds + offsetSeconds, moment.nanoseconds});
+  DateParts LocalParts(UnixTime moment) override {
+    return DecodeDateTime(DateTimeFromUnix({moment.seconds + offsetSeconds, moment.nanoseconds}));
   }
 };
 

@@ -194,9 +194,10 @@ class Clock {
   /// The current time.
   virtual UnixTime Now() = 0;
 
-  /// The local date-time value of a moment, with the offset from UTC in
-  /// force at that moment (daylight saving time included).
-  virtual DateTime ToLocal(UnixTime moment) = 0;
+  /// The local calendar fields of a moment, with the offset from UTC in
+  /// force at that moment (daylight saving time included), within the
+  /// range of date-time values.
+  virtual DateParts LocalParts(UnixTime moment) = 0;
 };
 
 /// The identity a journal knows a folder by: none where the file system

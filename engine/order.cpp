@@ -63,11 +63,11 @@ Text KeyOf(const OrderRequest& request, const EntryInfo& info, const EntryPath& 
     case SortType::YearCreated:
     case SortType::YearMonthCreated: {
       const UnixTime created = GetFileCreationDate(info, env.clock.Now());
-      return TrimKey(MakeDateKey(request.SortType, env.clock.ToLocal(created), env.dateSettings));
+      return TrimKey(MakeDateKey(request.SortType, env.clock.LocalParts(created), env.dateSettings));
     }
     default: {
       const UnixTime modified = GetFileModifiedDate(info, path);
-      return TrimKey(MakeDateKey(request.SortType, env.clock.ToLocal(modified), env.dateSettings));
+      return TrimKey(MakeDateKey(request.SortType, env.clock.LocalParts(modified), env.dateSettings));
     }
   }
 }

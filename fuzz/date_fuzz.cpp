@@ -34,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string separator(input.Part());
   const std::string pattern(input.Rest());
 
-  const qarn::DateTime local = qarn::SystemClock().ToLocal(moment);
-  const qarn::DateParts parts = qarn::DecodeDateTime(local);
+  const qarn::DateParts parts = qarn::SystemClock().LocalParts(moment);
   if (parts.year < 1 || parts.year > 9999) std::abort();
+  const qarn::DateTime local = qarn::EncodeDateTime(parts);
 
   qarn::DateSettings settings = qarn::MakeDateSettings(pattern, separator);
   qarn::SetEnglishNames(settings);
-  for (const qarn::DateTime value : {local, other}) {
+  for (const qarn::DateParts& value : {parts, qarn::DecodeDateTime(other)}) {
     const std::string date = qarn::MakeDateKey(qarn::SortType::DateModified, value, settings);
     if (date.find('/') != std::string::npos) std::abort();
     if (!AllDigits(qarn::MakeDateKey(qarn::SortType::YearCreated, value, settings))) std::abort();

@@ -53,7 +53,7 @@ class PreviewSink final : public ProgressSink {
 // "2024-06-15 14:00", the local time the run started.
 Text StartedText(Clock& clock, std::uint64_t microseconds) {
   const auto seconds = static_cast<std::int64_t>(microseconds / 1000000);
-  const DateParts parts = DecodeDateTime(clock.ToLocal({seconds, 0}));
+  const DateParts parts = clock.LocalParts({seconds, 0});
   char text[32];
   (void)std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", parts.year, parts.month,
                       parts.day, parts.hour, parts.minute);

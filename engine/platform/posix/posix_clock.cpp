@@ -17,7 +17,7 @@ class PosixClock final : public Clock {
     return {ts.tv_sec, static_cast<std::int32_t>(ts.tv_nsec)};
   }
 
-  DateTime ToLocal(UnixTime moment) override {
+  DateParts LocalParts(UnixTime moment) override {
     // localtime_r applies the offset in force at the moment itself, daylight
     // saving time included, from the TZ variable or /etc/localtime.
     const time_t seconds = static_cast<time_t>(moment.seconds);
@@ -26,7 +26,7 @@ class PosixClock final : public Clock {
     // date-time value, tm_year + 1900 may not even fit an int, and the
     // clamped value of DateTimeFromUnix is the answer anyway.
     if (localtime_r(&seconds, &local) == nullptr || local.tm_year > kLastYear - 1900) {
-      return DateTimeFromUnix(moment);
+      return DecodeDateTime(DateTimeFromUnix(moment));
     }
     DateParts parts;
     parts.year = local.tm_year + 1900;
@@ -36,7 +36,12 @@ class PosixClock final : public Clock {
     parts.minute = local.tm_min;
     parts.second = local.tm_sec;
     parts.millisecond = moment.nanoseconds / 1000000;
-    return EncodeDateTime(parts);
+    parts.dayOfWeek = local.tm_wday;
+    // Before the first day a date-time value holds, the day is clamped to
+    // it; a leap second (zones of the "right/" kind) counts into the next
+    // minute. The round trip through a date-time value does both.
+    if (parts.year < 1 || parts.second > 59) return DecodeDateTime(EncodeDateTime(parts));
+    return parts;
   }
 };
 

@@ -15,13 +15,13 @@ class WinClock final : public Clock {
     return UnixTimeFromFileTime(now);
   }
 
-  DateTime ToLocal(UnixTime moment) override {
+  DateParts LocalParts(UnixTime moment) override {
     FILETIME fileTime;
     SYSTEMTIME utc;
     if (!FileTimeFromUnixTime(moment, fileTime) || !FileTimeToSystemTime(&fileTime, &utc)) {
-      return DateTimeFromUnix(moment);
+      return DecodeDateTime(DateTimeFromUnix(moment));
     }
-    return LocalDateTime(moment, ZoneForYear(utc.wYear));
+    return DecodeDateTime(LocalDateTime(moment, ZoneForYear(utc.wYear)));
   }
 
  private:
