@@ -3,6 +3,11 @@
  *   cc -O2 -o floor floor.c     (a release build makes build/release/tools/floor)
  *   floor FOLDER MODE              MODE: -t | -my | -mm | -a
  *   floor FOLDER MASK MODE DAYS    same, qarn's argument order (MASK, DAYS ignored)
+ *   floor --renames-only FOLDER ...  -t and -a: what is left of the job when
+ *                                  the listing's entry type stands in for the
+ *                                  statx, a key's folder is made only when the
+ *                                  rename finds it missing (ENOENT), and so
+ *                                  each file costs one renameat2
  *
  * Lists FOLDER once into memory, then for each entry: one statx (type, and
  * mtime in the date modes); regular files only; key = text after the last dot
@@ -14,6 +19,7 @@
  */
 #define _GNU_SOURCE
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,16 +33,27 @@ static void die(const char *what) { perror(what); exit(1); }
 
 int main(int argc, char **argv)
 {
+    int renamesOnly = argc > 1 && !strcmp(argv[1], "--renames-only");
+    if (renamesOnly) {
+        argv++;
+        argc--;
+    }
     if (argc != 3 && argc != 5) {
-        fputs("usage: floor FOLDER -t|-my|-mm|-a   or   floor FOLDER MASK SWITCH DAYS\n", stderr);
+        fputs("usage: floor [--renames-only] FOLDER -t|-my|-mm|-a   or"
+              "   floor [--renames-only] FOLDER MASK SWITCH DAYS\n", stderr);
         return 2;
     }
     const char *folder = argv[1], *sw = argv[argc == 3 ? 2 : 3];
     int mode = !strcmp(sw, "-t") ? M_T : !strcmp(sw, "-my") ? M_MY
              : !strcmp(sw, "-mm") ? M_MM : !strcmp(sw, "-a") ? M_A : -1;
     if (mode < 0) { fprintf(stderr, "floor: unknown mode %s\n", sw); return 2; }
+    if (renamesOnly && mode != M_T && mode != M_A) {
+        fputs("floor: --renames-only is for -t and -a\n", stderr);
+        return 2;
+    }
 
-    /* 1. list once: names packed into one buffer, NUL-separated */
+    /* 1. list once: names packed into one buffer, NUL-separated, each after
+     *    its entry type */
     DIR *d = opendir(folder);
     if (!d) die(folder);
     int dfd = dirfd(d);
@@ -48,10 +65,11 @@ int main(int argc, char **argv)
         const char *n = de->d_name;
         if (n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2]))) continue;
         size_t l = strlen(n) + 1;
-        if (len + l > cap) {
+        while (len + 1 + l > cap) {
             cap *= 2;
             if (!(names = realloc(names, cap))) die("realloc");
         }
+        names[len++] = (char)de->d_type;
         memcpy(names + len, n, l);
         len += l;
         count++;
@@ -62,9 +80,11 @@ int main(int argc, char **argv)
     setvbuf(stdout, obuf, _IOFBF, sizeof obuf);
     unsigned mask = (mode == M_MY || mode == M_MM) ? STATX_TYPE | STATX_MTIME : STATX_TYPE;
     char key[32], target[512];
-    for (char *name = names; count--; name += strlen(name) + 1) {
+    for (char *name = names + 1; count--; name += strlen(name) + 2) {
         struct statx sx;
-        if (statx(dfd, name, AT_SYMLINK_NOFOLLOW, mask, &sx) || !S_ISREG(sx.stx_mode))
+        const int listedFile = renamesOnly && name[-1] == DT_REG;
+        if (!listedFile &&
+            (statx(dfd, name, AT_SYMLINK_NOFOLLOW, mask, &sx) || !S_ISREG(sx.stx_mode)))
             continue;
         const char *k = key;
         if (mode == M_T) {
@@ -83,8 +103,10 @@ int main(int argc, char **argv)
             else snprintf(key, sizeof key, "%d-%d", tm.tm_year + 1900, tm.tm_mon + 1);
         }
         if (k[0] && strcmp(k, ".")) {
-            mkdirat(dfd, k, 0777);
-            if ((size_t)snprintf(target, sizeof target, "%s/%s", k, name) < sizeof target)
+            if (!renamesOnly) mkdirat(dfd, k, 0777);
+            if ((size_t)snprintf(target, sizeof target, "%s/%s", k, name) < sizeof target &&
+                renameat2(dfd, name, dfd, target, RENAME_NOREPLACE) && renamesOnly &&
+                errno == ENOENT && !mkdirat(dfd, k, 0777))
                 renameat2(dfd, name, dfd, target, RENAME_NOREPLACE);
         }
         fputs_unlocked("file: ", stdout);
