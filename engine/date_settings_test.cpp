@@ -71,12 +71,13 @@ TEST_P(DateKeyTest, FormatsAndKeys) {
   const KeyRow& row = GetParam();
   const DateSettings settings = EnglishSettings(row.pattern, row.separator);
   EXPECT_EQ(FormatShortDate(row.value, settings), row.text);
-  EXPECT_EQ(MakeDateKey(SortType::DateModified, DecodeDateTime(row.value), settings), row.dateKey);
-  EXPECT_EQ(MakeDateKey(SortType::DateCreated, DecodeDateTime(row.value), settings), row.dateKey);
-  EXPECT_EQ(MakeDateKey(SortType::YearModified, DecodeDateTime(row.value), settings), row.yearKey);
-  EXPECT_EQ(MakeDateKey(SortType::YearCreated, DecodeDateTime(row.value), settings), row.yearKey);
-  EXPECT_EQ(MakeDateKey(SortType::YearMonthModified, DecodeDateTime(row.value), settings), row.yearMonthKey);
-  EXPECT_EQ(MakeDateKey(SortType::YearMonthCreated, DecodeDateTime(row.value), settings), row.yearMonthKey);
+  const DateParts local = DecodeDateTime(row.value);
+  EXPECT_EQ(MakeDateKey(SortType::DateModified, local, settings), row.dateKey);
+  EXPECT_EQ(MakeDateKey(SortType::DateCreated, local, settings), row.dateKey);
+  EXPECT_EQ(MakeDateKey(SortType::YearModified, local, settings), row.yearKey);
+  EXPECT_EQ(MakeDateKey(SortType::YearCreated, local, settings), row.yearKey);
+  EXPECT_EQ(MakeDateKey(SortType::YearMonthModified, local, settings), row.yearMonthKey);
+  EXPECT_EQ(MakeDateKey(SortType::YearMonthCreated, local, settings), row.yearMonthKey);
 }
 
 const DateTime k7March2012 = Date(2012, 3, 7);
