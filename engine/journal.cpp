@@ -192,11 +192,10 @@ RunJournal::~RunJournal() = default;
 
 std::size_t RunJournal::WillMove(TextView name, const Text& key, const EntryInfo& info) {
   if (!file_) Open();
-  // One buffer, kept from move to move and with room for the longest
-  // record of these names: a record costs no allocation.
+  // Written straight into the batch, with room for the longest record of
+  // these names: a record costs no allocation once the batch has grown.
   const std::size_t room = 2 + (key.size() + name.size()) * kMostPerUnit + std::size_t{6} * 24;
-  if (record_.size() < room) record_.resize(room);
-  char* const start = record_.data();
+  char* const start = Reserve(room);
   char* out = start;
   *out++ = 'M';
   *out++ = ' ';
@@ -218,31 +217,41 @@ std::size_t RunJournal::WillMove(TextView name, const Text& key, const EntryInfo
     *out++ = '-';
   }
   *out++ = '\n';
-  Put(std::string_view(start, static_cast<std::size_t>(out - start)));
-  if (++unsynced_ >= kMovesPerSync) {
+  waitingSize_ += static_cast<std::size_t>(out - start);
+  ++unsynced_;
+  return moves_++;
+}
+
+void RunJournal::Commit() {
+  if (waitingSize_ == 0) return;
+  const OpResult written = file_->Write(std::string_view(waiting_.data(), waitingSize_));
+  waitingSize_ = 0;
+  if (!written.ok()) {
+    throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), written.message);
+  }
+  if (unsynced_ >= kMovesPerSync) {
     unsynced_ = 0;
     const OpResult synced = file_->Sync();
     if (!synced.ok()) {
       throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), synced.message);
     }
   }
-  return moves_++;
 }
 
 void RunJournal::MoveFailed() {
-  if (file_) Put("XM\n");
+  if (file_) Append("XM\n");
 }
 
 void RunJournal::MoveFailed(std::size_t move) {
   if (!file_) return;
   if (move + 1 == moves_) {
-    Put("XM\n");
+    Append("XM\n");
     return;
   }
   // By number: "XM" takes back the last move written down, and journals
   // read by earlier versions, which know no "XN", keep the move, whose file
   // the undo then finds at its old name and leaves there.
-  Put("XN " + Number(move) + "\n");
+  Append("XN " + Number(move) + "\n");
 }
 
 void RunJournal::Open() {
@@ -254,24 +263,32 @@ void RunJournal::Open() {
   if (!file_) {
     throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), error.message);
   }
-  Put(header_ + "started " + Number(started) + "\n");
+  Append(header_ + "started " + Number(started) + "\n");
 }
 
-void RunJournal::Put(std::string_view bytes) {
-  const OpResult written = file_->Write(bytes);
-  if (!written.ok()) {
-    throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), written.message);
+char* RunJournal::Reserve(std::size_t bytes) {
+  if (waiting_.size() < waitingSize_ + bytes) {
+    waiting_.resize(std::max(waiting_.size() * 2, waitingSize_ + bytes));
   }
+  return waiting_.data() + waitingSize_;
+}
+
+void RunJournal::Append(std::string_view bytes) {
+  std::memcpy(Reserve(bytes.size()), bytes.data(), bytes.size());
+  waitingSize_ += bytes.size();
 }
 
 void RunJournal::WillCreateFolder(const Text& key) {
   // Only ever after a move was written down, which opened the file.
   if (!file_) return;
-  Put("D " + EscapeUnits(key) + "\n");
+  Append("D " + EscapeUnits(key) + "\n");
+  Commit();
 }
 
 void RunJournal::FolderNotCreated() {
-  if (file_) Put("XD\n");
+  if (!file_) return;
+  Append("XD\n");
+  Commit();
 }
 
 void RunJournal::Close(int moved) {
@@ -281,17 +298,20 @@ void RunJournal::Close(int moved) {
     store_.Remove(name_);
     return;
   }
-  // No sync here: the moves since the last sync are the batch a power cut
-  // may take from the journal, as the file system's own journal may take
+  // No sync here: the moves since the sync before the last are what a power
+  // cut may take from the journal, as the file system's own journal may take
   // the moves themselves, and a sync at the end would make each run wait for
   // the disk to take all the moves of its folder as well.
-  Put("end " + Number(static_cast<std::uint64_t>(moved)) + "\n");
+  Append("end " + Number(static_cast<std::uint64_t>(moved)) + "\n");
+  const OpResult written = file_->Write(std::string_view(waiting_.data(), waitingSize_));
+  waitingSize_ = 0;
   // A sync begun during the run and failed since is still a journal that
   // could not be written.
   const OpResult settled = file_->Settle();
   file_.reset();
-  if (!settled.ok()) {
-    throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), settled.message);
+  const OpResult& failed = !written.ok() ? written : settled;
+  if (!failed.ok()) {
+    throw RunError(QARN_T("Can't write the journal in ") + store_.Location(), failed.message);
   }
 }
 

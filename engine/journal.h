@@ -2,12 +2,13 @@
 // is moved, so that the run can be taken back, even after the program was
 // killed in the middle of it.
 //
-// One file per run in the user's state folder. Each move is written down
-// before it is made, into the system's memory (so that it survives the
-// program being killed) at the cost of a copy, with no system call; every
-// kMovesPerSync moves a sync of the journal to the disk is begun. A file that
-// was written down but never moved is still at its old name, and the undo
-// recognises it there and leaves it alone.
+// One file per run in the user's state folder. A run writes its moves down a
+// batch at a time: the records of the next moves are collected, handed to the
+// system in one write (after which they survive the program being killed),
+// and only then are those moves made. Every kMovesPerSync moves a sync of the
+// journal to the disk is begun. A file that was written down but never moved
+// is still at its old name, and the undo recognises it there and leaves it
+// alone.
 #pragma once
 
 #include <cstdint>
@@ -72,13 +73,23 @@ JournalStore& SystemJournalStore();
 /// synced.
 inline constexpr std::size_t kMovesPerSync = 8192;
 
+/// A run moving one file at a time writes its moves down this many at a
+/// time, in one write, before making the first of them: a write for each
+/// move would cost a run more than the moves' records themselves. After a
+/// kill at most this many moves are written down and not made.
+inline constexpr std::size_t kMovesPerBatch = 256;
+static_assert(kMovesPerSync % kMovesPerBatch == 0, "a sync comes at the end of a batch");
+
 /// How long journals are kept: a new run removes those older than this, and
 /// all but the newest kMaxJournals.
 inline constexpr std::uint64_t kJournalDays = 30;
 inline constexpr std::size_t kMaxJournals = 100;
 
 /// The file of the journal as a run sees it. Nothing is written until the
-/// first batch of moves: a run that moves nothing leaves no journal.
+/// first move: a run that moves nothing leaves no journal.
+///
+/// What is written down is collected and handed to the system by Commit();
+/// a move must not be made before the Commit() after its WillMove().
 class RunJournal {
  public:
   RunJournal(JournalStore& store, const Text& folderPath, std::optional<FileIdentity> folder,
@@ -88,19 +99,25 @@ class RunJournal {
   ~RunJournal();
 
   /// Writes down a move the run is about to make: the file `name` with its
-  /// status `info` into the subfolder `key`. Throws RunError, saying where
-  /// and why, when it cannot be written, so that the move is not made.
-  /// Returns the move's number in the journal, counting from 0.
+  /// status `info` into the subfolder `key`. Creates the journal file with
+  /// the first move, and throws RunError, saying where and why, when it
+  /// cannot. Returns the move's number in the journal, counting from 0.
   std::size_t WillMove(TextView name, const Text& key, const EntryInfo& info);
+  /// Hands what was written down to the system; begins a sync every
+  /// kMovesPerSync moves. Throws RunError, saying where and why, when the
+  /// journal cannot be written: the moves written down since the last
+  /// Commit() are then not to be made.
+  void Commit();
   /// The move written down last was not made.
   void MoveFailed();
-  /// The move numbered `move` was not made: where several moves are under
-  /// way at once, a later one may have been written down since.
+  /// The move numbered `move` was not made: moves written down after it
+  /// (a batch, or moves under way at once) may be waiting.
   void MoveFailed(std::size_t move);
-  /// Writes down that the run is about to create the subfolder `key`, so
-  /// that a run killed right after creating it leaves nothing behind.
+  /// Writes down, and commits, that the run is about to create the
+  /// subfolder `key`, so that a run killed right after creating it leaves
+  /// nothing behind.
   void WillCreateFolder(const Text& key);
-  /// The subfolder written down last was not created.
+  /// The subfolder written down last was not created (committed at once).
   void FolderNotCreated();
   /// The run has ended after moving `moved` files; a journal of no move is
   /// removed. Throws RunError when the journal cannot be completed.
@@ -108,11 +125,14 @@ class RunJournal {
 
  private:
   void Open();
-  void Put(std::string_view bytes);
+  /// Room for `bytes` more at the end of what waits for the next Commit().
+  char* Reserve(std::size_t bytes);
+  void Append(std::string_view bytes);
 
   JournalStore& store_;
   std::string header_;
-  std::string record_;
+  std::string waiting_;         // written down, not yet handed to the system
+  std::size_t waitingSize_ = 0;  // the part of waiting_ in use
   std::string name_;
   std::unique_ptr<JournalFile> file_;
   std::size_t unsynced_ = 0;

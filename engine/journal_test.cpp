@@ -208,14 +208,18 @@ TEST(RunJournal, AJournalThatCannotBeCreatedStopsTheRunBeforeItsFirstMove) {
   EXPECT_FALSE(f.sink.finished);
 }
 
-// Where the journal fills up (a full disk), the run stops before the move it
-// could not write down; the moves before are in the journal and can be
+// Where the journal fills up (a full disk), the run stops before the batch
+// it could not write down; the batches before are in the journal and can be
 // taken back.
-TEST(RunJournal, AWriteThatFailsStopsTheRunBeforeTheNextMove) {
-  const auto fill = [](Fixture& f) {
-    f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
-    f.fs.Add(QARN_T("b.txt"), File(QARN_T("b")));
-    f.fs.Add(QARN_T("c.txt"), File(QARN_T("c")));
+TEST(RunJournal, AWriteThatFailsStopsTheRunBeforeTheBatchItCouldNotWrite) {
+  constexpr std::size_t kFiles = kMovesPerBatch + 2;
+  std::vector<Text> names;
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    const std::string number = std::to_string(1000 + i);
+    names.push_back(AsciiText("f" + number + ".txt"));
+  }
+  const auto fill = [&names](Fixture& f) {
+    for (const Text& name : names) f.fs.Add(name, File(name));
   };
   // The journal of the whole run, to find where each move's line ends.
   Fixture whole;
@@ -227,7 +231,7 @@ TEST(RunJournal, AWriteThatFailsStopsTheRunBeforeTheNextMove) {
        at = text.find("\nM ", at + 1)) {
     afterMove.push_back(text.find('\n', at + 1) + 1);
   }
-  ASSERT_EQ(afterMove.size(), 3u);
+  ASSERT_EQ(afterMove.size(), kFiles);
   const std::size_t headerLength = text.find("M ");
 
   struct Case {
@@ -237,8 +241,8 @@ TEST(RunJournal, AWriteThatFailsStopsTheRunBeforeTheNextMove) {
   };
   const std::vector<Case> cases = {
       {"the header", 10, 0},
-      {"the first move", headerLength, 0},
-      {"the third move", afterMove[1] + 4, 2},
+      {"the first batch", headerLength, 0},
+      {"the second batch", afterMove[kMovesPerBatch] - 4, kMovesPerBatch},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -252,7 +256,6 @@ TEST(RunJournal, AWriteThatFailsStopsTheRunBeforeTheNextMove) {
       EXPECT_EQ(error.message(), QARN_T("Can't write the journal in /state/quarrin")) << c.what;
       EXPECT_EQ(error.detail(), QARN_T("No space left on device")) << c.what;
     }
-    const std::vector<Text> names = {QARN_T("a.txt"), QARN_T("b.txt"), QARN_T("c.txt")};
     std::vector<std::pair<Text, Status>> tried;
     for (std::size_t i = 0; i < names.size(); ++i) {
       EXPECT_EQ(f.fs.At(names[i]).has_value(), i >= c.moved) << c.what << " " << names[i];
@@ -266,14 +269,45 @@ TEST(RunJournal, AWriteThatFailsStopsTheRunBeforeTheNextMove) {
     }
     const std::optional<JournalRun> run = f.Latest();
     ASSERT_TRUE(run) << c.what;
-    EXPECT_EQ(NamesOf(run->moves), std::vector<Text>(names.begin(), names.begin() + 2));
+    EXPECT_EQ(NamesOf(run->moves), std::vector<Text>(names.begin(), names.begin() + c.moved));
     f.journals.writeLimit.reset();
     Tries undo;
     const std::optional<RunSummary> undone = UndoLastRun(f.folder, undo, f.fs, f.journals);
     ASSERT_TRUE(undone);
-    EXPECT_EQ(undone->moved, 2);
+    EXPECT_EQ(undone->moved, static_cast<int>(c.moved));
     EXPECT_EQ(f.fs.Paths(), before) << c.what;
   }
+}
+
+// A filter is asked about a file right before its move (the watch holds the
+// file against writers in between): a journal's moves then go one at a time.
+TEST(RunJournal, AFilteredRunMovesEachFileRightAfterItsFilterLetItThrough) {
+  class Recorder final : public RunFilter, public ProgressSink {
+   public:
+    std::vector<Text> events;
+    bool Consider(TextView name) override {
+      events.push_back(QARN_T("consider ") + Text(name));
+      return true;
+    }
+    void Started(const RunStart&) override {}
+    void Tried(const FileOutcome& file) override {
+      events.push_back(QARN_T("tried ") + Text(file.name));
+    }
+    void Finished() override {}
+  };
+  Fixture f;
+  for (const TChar* name : {QARN_T("a.txt"), QARN_T("b.txt"), QARN_T("c.pdf")}) {
+    f.fs.Add(name, File(name));
+  }
+  Recorder recorder;
+  const OrderRequest request{f.folder, QARN_T("*.*"), SortType::Extension, 0};
+  RunEnvironment env{f.fs, f.clock, f.dates, Wording::Console, &f.journals};
+  env.filter = &recorder;
+  EXPECT_EQ(OrderFolder(request, recorder, env).moved, 3);
+  const std::vector<Text> expected = {
+      QARN_T("consider a.txt"), QARN_T("tried a.txt"), QARN_T("consider b.txt"),
+      QARN_T("tried b.txt"),    QARN_T("consider c.pdf"), QARN_T("tried c.pdf")};
+  EXPECT_EQ(recorder.events, expected);
 }
 
 // A power cut loses what was written since the last sync: at most the moves
@@ -299,12 +333,12 @@ TEST(RunJournal, IsSyncedEveryFewThousandMoves) {
   ASSERT_TRUE(run);
   EXPECT_EQ(run->moves.size(), kMovesPerSync);
 
-  // A sync that fails stops the run before the move it should have secured.
+  // A sync that fails stops the run before the batch it should have secured.
   Fixture failing;
   fill(failing);
   failing.journals.failSync = OpResult{Status::Other, QARN_T("Input/output error")};
   EXPECT_THROW(failing.Run(), RunError);
-  EXPECT_EQ(failing.sink.tried.size(), kMovesPerSync - 1);
+  EXPECT_EQ(failing.sink.tried.size(), kMovesPerSync - kMovesPerBatch);
 
   // A sync in the background that failed after the last sync was asked for
   // is told when the run ends: the moves are made, and kept for the undo.
@@ -354,8 +388,8 @@ TEST(JournalEscapes, MalformedEscapesAreRejected) {
   }
 }
 
-// A journal written through a mapping and cut off by a kill or a power cut
-// ends in the middle of a line, or in zeros where the file was reserved.
+// A journal cut off by a power cut ends in the middle of a line, or in zeros
+// where the file system had taken its new length and not yet its bytes.
 TEST(LatestRun, ReadsAJournalCutOffMidLineUpToItsLastWholeLine) {
   Fixture f;
   for (const TChar* name : {QARN_T("a.txt"), QARN_T("b.txt"), QARN_T("c.txt")}) {
@@ -367,20 +401,24 @@ TEST(LatestRun, ReadsAJournalCutOffMidLineUpToItsLastWholeLine) {
   const std::size_t third = text.find("M txt c.txt");
   ASSERT_NE(third, std::string::npos);
   const std::string zeros(4096, '\0');
+  // The batch of the three moves is written before the first of them
+  // creates "txt".
+  const std::vector<Text> created = {QARN_T("txt")};
   struct Case {
     const char* what;
     std::string bytes;
     std::optional<std::size_t> moves;  // nothing: no run is found
+    std::vector<Text> created;
   };
   const std::vector<Case> cases = {
-      {"whole", text, 3},
-      {"before its end line", text.substr(0, text.find("end ")), 3},
-      {"in a move", text.substr(0, third + 8), 2},
+      {"whole", text, 3, created},
+      {"before its end line", text.substr(0, text.find("end ")), 3, created},
+      {"in a move", text.substr(0, third + 8), 2, {}},
       // Every field there, the last maybe cut short.
-      {"before a move's line end", text.substr(0, text.find('\n', third)), 2},
-      {"in a move, zeros after", text.substr(0, third + 8) + zeros, 2},
-      {"after a move, zeros after", text.substr(0, third) + zeros, 2},
-      {"in the folder line", text.substr(0, text.find("folder ") + 9), std::nullopt},
+      {"before a move's line end", text.substr(0, text.find('\n', third)), 2, {}},
+      {"in a move, zeros after", text.substr(0, third + 8) + zeros, 2, {}},
+      {"after a move, zeros after", text.substr(0, third) + zeros, 2, {}},
+      {"in the folder line", text.substr(0, text.find("folder ") + 9), std::nullopt, {}},
   };
   for (const Case& c : cases) {
     f.journals.files[name] = c.bytes;
@@ -388,7 +426,7 @@ TEST(LatestRun, ReadsAJournalCutOffMidLineUpToItsLastWholeLine) {
     ASSERT_EQ(run.has_value(), c.moves.has_value()) << c.what;
     if (!run) continue;
     EXPECT_EQ(run->moves.size(), *c.moves) << c.what;
-    EXPECT_EQ(run->created, std::vector<Text>{QARN_T("txt")}) << c.what;
+    EXPECT_EQ(run->created, c.created) << c.what;
   }
 }
 

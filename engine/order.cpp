@@ -157,8 +157,10 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   const Action action = env.preview ? Action::Preview : Action::Move;
 
   StatusReadAhead statuses(*folder, listing, namesOnly);
+  // A filter is asked about each file right before its move (the watch
+  // holds the file against writers until then): its moves go one at a time.
   RunMoves moves(*folder, statuses.Workers(), journal ? &*journal : nullptr, sink, summary,
-                 request.FolderPath);
+                 request.FolderPath, env.filter != nullptr ? 1 : kMovesPerBatch);
   statuses.FinishMovesWith([&moves] { moves.Finish(); });
   Text target;  // reused from file to file
   try {

@@ -1,5 +1,8 @@
 #include "run_moves.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "run_error.h"
 
 namespace qarn {
@@ -77,7 +80,12 @@ bool StatusReadAhead::ReadAhead(std::size_t index) const {
 }
 
 EntryInfo StatusReadAhead::Examine(std::size_t index) {
-  if (!workers_) return folder_.Examine(listing_[index]);
+  if (!workers_) {
+    // A link's status is that of its target, which a move kept for the
+    // batch may take away: the moves before it are made first.
+    if (listing_.KindOf(index) != ListedKind::File && finishMoves_) finishMoves_();
+    return folder_.Examine(listing_[index]);
+  }
   if (next_ <= index) next_ = index;
   while (jobs_.size() < ahead_ && next_ < listing_.size()) {
     if (ReadAhead(next_)) {
@@ -142,20 +150,34 @@ Text Folded(TextView name) {
 }  // namespace
 
 RunMoves::RunMoves(Folder& folder, FolderWorkers* workers, RunJournal* journal, ProgressSink& sink,
-                   RunSummary& summary, TextView folderPath)
+                   RunSummary& summary, TextView folderPath, std::size_t movesPerBatch)
     : folder_(folder),
       workers_(workers),
       journal_(journal),
       sink_(sink),
       summary_(summary),
       folderPath_(folderPath),
-      inFlight_(workers != nullptr ? folder.MovesInFlight() : 1) {}
+      inFlight_(workers != nullptr ? folder.MovesInFlight() : 1),
+      movesPerBatch_(std::max<std::size_t>(movesPerBatch, 1)) {}
 
 RunMoves::~RunMoves() {
   if (workers_ != nullptr) workers_->Stop();
 }
 
+RunMoves::Batched& RunMoves::Later(Pending::Kind kind) {
+  if (batched_ == batch_.size()) batch_.emplace_back();
+  Batched& later = batch_[batched_++];
+  later.kind = kind;
+  return later;
+}
+
 void RunMoves::Progress(std::size_t handled, std::size_t total) {
+  if (batched_ != 0) {
+    Batched& later = Later(Pending::Kind::Progress);
+    later.handled = handled;
+    later.total = total;
+    return;
+  }
   if (pending_.empty()) {
     sink_.Progress(handled, total);
     return;
@@ -167,6 +189,14 @@ void RunMoves::Progress(std::size_t handled, std::size_t total) {
 }
 
 void RunMoves::Known(TextView name, const Text& key, const OpResult& outcome, Action action) {
+  if (batched_ != 0) {
+    Batched& later = Later(Pending::Kind::Known);
+    later.name = name;
+    later.key.assign(key);
+    later.outcome = outcome;
+    later.action = action;
+    return;
+  }
   if (pending_.empty()) {
     Tell(name, key, outcome, action);
     return;
@@ -199,7 +229,10 @@ bool RunMoves::CanOverlap(TextView name, const Text& key) const {
 }
 
 void RunMoves::MoveNow(TextView name, const Text& key, const Text& target, const EntryInfo& info) {
-  if (journal_ != nullptr) journal_->WillMove(name, key, info);
+  if (journal_ != nullptr) {
+    journal_->WillMove(name, key, info);
+    journal_->Commit();
+  }
   const OpResult moved = MoveIntoSubfolder(folder_, name, key, target, journal_);
   if (journal_ != nullptr && !moved.ok()) journal_->MoveFailed();
   Count(moved);
@@ -207,13 +240,60 @@ void RunMoves::MoveNow(TextView name, const Text& key, const Text& target, const
   Tell(name, key, moved, Action::Move);
 }
 
+// Writes the batch down and makes its moves in order, telling each move and
+// what came between them. A journal that cannot be written leaves the rest
+// of the batch unmade and untold, as a run moving one file at a time stops
+// at the move it could not write down.
+void RunMoves::MakeBatch() {
+  const std::size_t count = std::exchange(batched_, 0);
+  batchMoves_ = 0;
+  try {
+    journal_->Commit();
+    for (std::size_t i = 0; i < count; ++i) {
+      const Batched& later = batch_[i];
+      switch (later.kind) {
+        case Pending::Kind::Progress:
+          sink_.Progress(later.handled, later.total);
+          break;
+        case Pending::Kind::Known:
+          Tell(later.name, later.key, later.outcome, later.action);
+          break;
+        case Pending::Kind::Move: {
+          target_.assign(later.key).append(1, kSeparator).append(later.name);
+          const OpResult moved = MoveIntoSubfolder(folder_, later.name, later.key, target_, journal_);
+          if (!moved.ok()) journal_->MoveFailed(later.handled);
+          Count(moved);
+          Tell(later.name, later.key, moved, Action::Move);
+          break;
+        }
+      }
+    }
+  } catch (const RunError&) {
+    journalFailed_ = true;
+    throw;
+  }
+}
+
 void RunMoves::Move(TextView name, const Text& key, const Text& target, const EntryInfo& info) {
+  if (inFlight_ == 1 && journal_ != nullptr) {
+    const std::size_t number = journal_->WillMove(name, key, info);
+    Batched& move = Later(Pending::Kind::Move);
+    move.name = name;
+    move.key.assign(key);
+    move.handled = number;
+    if (++batchMoves_ == movesPerBatch_) MakeBatch();
+    return;
+  }
   if (!CanOverlap(name, key)) {
     Drain();
     MoveNow(name, key, target, info);
     return;
   }
-  const std::size_t number = journal_ != nullptr ? journal_->WillMove(name, key, info) : 0;
+  std::size_t number = 0;
+  if (journal_ != nullptr) {
+    number = journal_->WillMove(name, key, info);
+    journal_->Commit();
+  }
   Pending& move = pending_.emplace_back();
   move.kind = Pending::Kind::Move;
   move.name = name;
@@ -273,12 +353,15 @@ void RunMoves::Drain() {
   while (!pending_.empty()) CompleteFront();
 }
 
-void RunMoves::Finish() { Drain(); }
+void RunMoves::Finish() {
+  if (batched_ != 0) MakeBatch();
+  Drain();
+}
 
 void RunMoves::EndAfterError() {
   if (!journalFailed_) {
     try {
-      Drain();
+      Finish();
       return;
     } catch (const RunError&) {
       // The journal failed as well: the moves not started stay unmade.

@@ -1,6 +1,7 @@
 // The calls of a run that wait on the file system: the status calls and the
 // moves. Where the folder answers at once they are made one after another,
-// as the run comes to them. Where each waits for a network
+// as the run comes to them; with a journal, a batch at a time, once the
+// batch is written down (RunJournal::Commit). Where each waits for a network
 // (Folder::MovesInFlight above 1), several are under way at once on threads
 // of the run's own, while the journal, the lines and the progress still come
 // out in listing order, exactly as one move at a time would give them.
@@ -95,8 +96,9 @@ class StatusReadAhead {
 /// The moves of a run and what it tells of them.
 class RunMoves {
  public:
+  /// One move at a time, a journal's moves go `movesPerBatch` at a time.
   RunMoves(Folder& folder, FolderWorkers* workers, RunJournal* journal, ProgressSink& sink,
-           RunSummary& summary, TextView folderPath);
+           RunSummary& summary, TextView folderPath, std::size_t movesPerBatch);
   /// Stops the threads' work on moves not started.
   ~RunMoves();
   RunMoves(const RunMoves&) = delete;
@@ -105,9 +107,11 @@ class RunMoves {
   void Progress(std::size_t handled, std::size_t total);
   /// A file whose outcome is known without a move (in place; foretold).
   void Known(TextView name, const Text& key, const OpResult& outcome, Action action);
-  /// Writes the move down in the journal and makes it, or starts it.
+  /// Writes the move down in the journal and makes it, or starts it, or
+  /// keeps it for the batch.
   void Move(TextView name, const Text& key, const Text& target, const EntryInfo& info);
-  /// Waits for the moves under way and tells of them.
+  /// Makes the moves kept for the batch and waits for the moves under way,
+  /// and tells of them.
   void Finish();
   /// After an error that ends the run: the moves started before it are
   /// finished and told of; where the journal itself failed, no move that
@@ -127,7 +131,20 @@ class RunMoves {
     FolderWorkers::Job job;
   };
 
+  // What waits for the batch's moves to be told after them, in order.
+  struct Batched {
+    Pending::Kind kind = Pending::Kind::Move;
+    std::size_t handled = 0;  // a progress step's; a move's number in the journal
+    std::size_t total = 0;
+    TextView name;
+    Text key;
+    OpResult outcome;  // a known outcome's
+    Action action = Action::Move;
+  };
+
   bool CanOverlap(TextView name, const Text& key) const;
+  Batched& Later(Pending::Kind kind);
+  void MakeBatch();
   void MoveNow(TextView name, const Text& key, const Text& target, const EntryInfo& info);
   void Tell(TextView name, const Text& key, const OpResult& outcome, Action action);
   bool TellIfNoMove(const Pending& later);
@@ -142,9 +159,16 @@ class RunMoves {
   RunSummary& summary_;
   TextView folderPath_;
   std::size_t inFlight_;
+  std::size_t movesPerBatch_;
   std::size_t underWay_ = 0;
   bool journalFailed_ = false;
   std::deque<Pending> pending_;
+  // The batch: its entries are kept from batch to batch, so that their keys
+  // keep their room.
+  std::vector<Batched> batch_;
+  std::size_t batched_ = 0;  // entries of batch_ in use
+  std::size_t batchMoves_ = 0;
+  Text target_;
   // Subfolders this run has moved a file into: a move into one of them can
   // be under way beside others. The first into a subfolder waits for the
   // moves before it and is made alone, since it may have to create the

@@ -1,7 +1,6 @@
 // The journals on Linux, in $XDG_STATE_HOME/quarrin or ~/.local/state/quarrin.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -45,39 +45,27 @@ int MakeFolders(const std::string& path) {
   return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
-// A journal written through a shared mapping of its file: a record copied
-// into it is in the system's page cache at once, so it survives the program
-// being killed, and writing it costs no system call. Only a window of the
-// file is mapped at a time, so the program's memory stays the same however
-// long the journal grows; the blocks of each window are reserved before it is
-// mapped, so that a full disk shows as an error here and not as a fault when
-// the mapping is written. When it is closed the file is cut to what was
-// written; after a kill the rest stays zeros, which a reader takes as the end.
+// A journal written with plain writes at its end, a batch of moves at a
+// time: once a write returns, what it wrote is in the system's page cache
+// and survives the program being killed. A write that fails leaves nothing
+// of itself behind, so the journal holds whole batches only.
 //
-// Once a journal grows past a first stretch, a thread of its own does the
-// waiting off the run's path: it reserves and maps the next window before it
-// is needed, faulting its pages in, and it makes the syncs. A sync asked for
-// is begun at once and waited for only at the next one, so what a power cut
-// may take is at most what was written since the sync before the last.
+// The syncs are made on a thread of the journal's own, started with the
+// first one: a sync asked for is begun at once and waited for only at the
+// next one, so what a power cut may take is at most what was written since
+// the sync before the last, and the run does not wait for the disk.
 class PosixJournalFile final : public JournalFile {
  public:
   explicit PosixJournalFile(int fd) : fd_(fd) {}
   ~PosixJournalFile() override {
     if (helper_.joinable()) {
       {
-        std::lock_guard<std::mutex> lock(mutex_);
-        // A window reserved ahead is not waited for; a sync under way is.
+        const std::lock_guard<std::mutex> lock(mutex_);
+        // A sync asked for is still made.
         stopping_ = true;
       }
       wake_.notify_all();
       helper_.join();
-    }
-    if (ready_.map != nullptr) munmap(ready_.map, kWindow);
-    if (map_ != nullptr && unmapped_ < kWindow) {
-      munmap(static_cast<char*>(map_) + unmapped_, kWindow - unmapped_);
-    }
-    if (ftruncate(fd_, static_cast<off_t>(length_)) != 0) {
-      // The zeros stay: they read as the end.
     }
     close(fd_);
   }
@@ -85,42 +73,40 @@ class PosixJournalFile final : public JournalFile {
   PosixJournalFile& operator=(const PosixJournalFile&) = delete;
 
   OpResult Write(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      if (map_ == nullptr || length_ == windowStart_ + kWindow) {
-        if (const int error = NextWindow(); error != 0) return ResultFromErrno(error);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t wrote = pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(length_ + done));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) {
+        const int error = wrote < 0 ? errno : EIO;
+        // The part of the batch that was written goes again: a record cut
+        // off by a full disk is not to be read as a move.
+        if (done != 0 && ftruncate(fd_, static_cast<off_t>(length_)) != 0) {
+          // Left as it is, the part reads as a last line cut off.
+        }
+        return ResultFromErrno(error);
       }
-      const std::size_t room = windowStart_ + kWindow - length_;
-      const std::size_t part = std::min(room, bytes.size());
-      std::memcpy(static_cast<char*>(map_) + (length_ - windowStart_), bytes.data(), part);
-      length_ += part;
-      bytes.remove_prefix(part);
+      done += static_cast<std::size_t>(wrote);
     }
-    if (!helper_.joinable() && length_ >= kFirstStretch) StartHelper();
+    length_ += done;
     return {};
   }
 
   OpResult Sync() override {
     if (!helper_.joinable()) {
-      const int error = SyncRange(syncedTo_, length_);
-      if (error != 0) return ResultFromErrno(error);
-      syncedTo_ = length_;
-      return {};
-    }
-    // The pages written in full leave the run's mapping first. Writing a
-    // page out takes away the write access of every mapping of it, and for
-    // a mapping in this process each page costs an interruption of the run
-    // on its processor; one unmapping costs one for them all.
-    const std::size_t whole = (length_ - windowStart_) / page_ * page_;
-    if (whole > unmapped_) {
-      munmap(static_cast<char*>(map_) + unmapped_, whole - unmapped_);
-      unmapped_ = whole;
+      try {
+        helper_ = std::thread([this] { Help(); });
+      } catch (const std::system_error&) {
+        // No thread to be had: the run waits for the disk instead.
+        return fdatasync(fd_) == 0 ? OpResult{} : ResultFromErrno(errno);
+      }
     }
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [this] { return !syncWanted_; });
     const int error = std::exchange(syncError_, 0);
     if (error != 0) return ResultFromErrno(error);
     syncWanted_ = true;
-    syncEnd_ = length_;
     lock.unlock();
     wake_.notify_all();
     return {};
@@ -135,153 +121,23 @@ class PosixJournalFile final : public JournalFile {
   }
 
  private:
-  static constexpr std::size_t kWindow = 1U << 20;
-  // Below this a run has no helper: most runs move a few files.
-  static constexpr std::size_t kFirstStretch = kWindow / 16;
-
-  struct Window {
-    void* map = nullptr;
-    std::size_t start = 0;
-    int error = 0;
-  };
-
-  // Reserves the blocks of the window at `start` and maps it; `populate`
-  // faults its pages in as well, so that writing them costs no fault.
-  static Window MapWindow(int fd, std::size_t start, bool populate) {
-    Window window;
-    window.start = start;
-    int error = posix_fallocate(fd, static_cast<off_t>(start), static_cast<off_t>(kWindow));
-    // A file system that cannot reserve blocks still takes the new size.
-    if (error == EOPNOTSUPP || error == EINVAL) {
-      error = ftruncate(fd, static_cast<off_t>(start + kWindow)) == 0 ? 0 : errno;
-    }
-    if (error != 0) {
-      window.error = error;
-      return window;
-    }
-    void* map =
-        mmap(nullptr, kWindow, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(start));
-    if (map == MAP_FAILED) {
-      window.error = errno;
-      return window;
-    }
-    window.map = map;
-    if (populate) Populate(map, kWindow);
-    return window;
-  }
-
-  // A kernel without MADV_POPULATE_WRITE leaves the faults to the writes.
-  static void Populate(void* from, std::size_t length) {
-#ifdef MADV_POPULATE_WRITE
-    (void)madvise(from, length, MADV_POPULATE_WRITE);
-#else
-    (void)from;
-    (void)length;
-#endif
-  }
-
-  // Makes the bytes [from, to) of the journal survive a power cut: an msync
-  // of a mapping of just that stretch is a data sync of that range, which
-  // leaves the pages of the windows reserved ahead alone. Mapping it takes
-  // in the windows unmapped before, which are in the page cache.
-  int SyncRange(std::size_t from, std::size_t to) const {
-    from -= from % page_;
-    if (to <= from) return 0;
-    void* map = mmap(nullptr, to - from, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(from));
-    if (map == MAP_FAILED) return errno;
-    const int error = msync(map, to - from, MS_SYNC) == 0 ? 0 : errno;
-    munmap(map, to - from);
-    return error;
-  }
-
-  int NextWindow() {
-    const std::size_t start = map_ == nullptr ? 0 : windowStart_ + kWindow;
-    Window next;
-    if (helper_.joinable()) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      done_.wait(lock, [this] { return !readyWanted_; });
-      next = std::exchange(ready_, Window{});
-      if (next.error == 0) {
-        // The window after this one is made ready while this one is written;
-        // the one written out is unmapped by the helper too.
-        readyWanted_ = true;
-        readyStart_ = start + kWindow;
-        if (unmapped_ < kWindow) {
-          retired_ = static_cast<char*>(map_) + unmapped_;
-          retiredLength_ = kWindow - unmapped_;
-        }
-      }
-      lock.unlock();
-      wake_.notify_all();
-    } else {
-      next = MapWindow(fd_, start, false);
-      if (next.error == 0 && map_ != nullptr) munmap(map_, kWindow);
-    }
-    if (next.error != 0) return next.error;
-    map_ = next.map;
-    windowStart_ = next.start;
-    unmapped_ = 0;
-    return 0;
-  }
-
-  void StartHelper() {
-    readyWanted_ = true;
-    readyStart_ = windowStart_ + kWindow;
-    // The rest of the window being written is faulted in first.
-    const std::size_t written = (length_ - windowStart_ + page_ - 1) / page_ * page_;
-    if (written < kWindow) {
-      populateAt_ = static_cast<char*>(map_) + written;
-      populateLength_ = kWindow - written;
-    }
-    helper_ = std::thread([this] { Help(); });
-  }
-
   void Help() {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (populateAt_ != nullptr) {
-      // The window cannot be unmapped meanwhile: only this thread does that.
-      lock.unlock();
-      Populate(populateAt_, populateLength_);
-      lock.lock();
-    }
     for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || syncWanted_ || readyWanted_ || retired_; });
-      if (void* retired = std::exchange(retired_, nullptr)) {
-        const std::size_t length = retiredLength_;
-        lock.unlock();
-        munmap(retired, length);
-        lock.lock();
-      }
+      wake_.wait(lock, [this] { return stopping_ || syncWanted_; });
       if (syncWanted_) {
-        const std::size_t from = syncedTo_;
-        const std::size_t to = syncEnd_;
         lock.unlock();
-        const int error = SyncRange(from, to);
+        const int error = fdatasync(fd_) == 0 ? 0 : errno;
         lock.lock();
-        if (error == 0) syncedTo_ = to;
         syncError_ = error;
         syncWanted_ = false;
         done_.notify_all();
       }
-      if (stopping_) break;
-      if (readyWanted_ && ready_.map == nullptr && ready_.error == 0) {
-        const std::size_t start = readyStart_;
-        lock.unlock();
-        Window window = MapWindow(fd_, start, true);
-        lock.lock();
-        ready_ = window;
-        readyWanted_ = false;
-        done_.notify_all();
-      }
+      if (stopping_) return;
     }
   }
 
   int fd_;
-  const std::size_t page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  void* map_ = nullptr;
-  std::size_t windowStart_ = 0;
-  // The first bytes of the window, written and unmapped before a sync.
-  std::size_t unmapped_ = 0;
   std::size_t length_ = 0;
 
   // Shared with the helper, under the mutex.
@@ -290,16 +146,7 @@ class PosixJournalFile final : public JournalFile {
   std::condition_variable wake_;  // the helper's
   std::condition_variable done_;  // the run's
   bool stopping_ = false;
-  void* populateAt_ = nullptr;
-  std::size_t populateLength_ = 0;
-  bool readyWanted_ = false;
-  std::size_t readyStart_ = 0;
-  Window ready_;
-  void* retired_ = nullptr;
-  std::size_t retiredLength_ = 0;
   bool syncWanted_ = false;
-  std::size_t syncEnd_ = 0;
-  std::size_t syncedTo_ = 0;
   int syncError_ = 0;
 };
 

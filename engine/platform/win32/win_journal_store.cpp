@@ -32,14 +32,24 @@ class WinJournalFile final : public JournalFile {
   WinJournalFile& operator=(const WinJournalFile&) = delete;
 
   OpResult Write(std::string_view bytes) override {
-    while (!bytes.empty()) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
       DWORD written = 0;
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
-      if (!WriteFile(file_, bytes.data(), chunk, &written, nullptr)) {
-        return ResultFromWin32Error(GetLastError());
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1U << 30));
+      if (!WriteFile(file_, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+        const DWORD error = GetLastError();
+        // The part of the batch that was written goes again: a record cut
+        // off by a full disk is not to be read as a move.
+        if (done != 0) {
+          LARGE_INTEGER at;
+          at.QuadPart = static_cast<LONGLONG>(length_);
+          if (SetFilePointerEx(file_, at, nullptr, FILE_BEGIN)) SetEndOfFile(file_);
+        }
+        return ResultFromWin32Error(error != 0 ? error : ERROR_WRITE_FAULT);
       }
-      bytes.remove_prefix(written);
+      done += written;
     }
+    length_ += done;
     return {};
   }
 
@@ -50,6 +60,7 @@ class WinJournalFile final : public JournalFile {
 
  private:
   HANDLE file_;
+  std::size_t length_ = 0;  // written so far
 };
 
 class WinJournalStore final : public JournalStore {
