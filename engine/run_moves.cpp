@@ -165,17 +165,20 @@ RunMoves::~RunMoves() {
 }
 
 RunMoves::Batched& RunMoves::Later(Pending::Kind kind) {
-  if (batched_ == batch_.size()) batch_.emplace_back();
+  if (batched_ == batch_.size()) batch_.resize(std::max<std::size_t>(batch_.size() * 2, 16));
   Batched& later = batch_[batched_++];
   later.kind = kind;
+  later.steps = std::exchange(steps_, Steps{});
   return later;
 }
 
 void RunMoves::Progress(std::size_t handled, std::size_t total) {
   if (batched_ != 0) {
-    Batched& later = Later(Pending::Kind::Progress);
-    later.handled = handled;
-    later.total = total;
+    if (steps_.to != steps_.from && (handled != steps_.to || total != steps_.total)) {
+      Later(Pending::Kind::Progress);
+    }
+    if (steps_.to == steps_.from) steps_ = {handled, handled, total};
+    ++steps_.to;
     return;
   }
   if (pending_.empty()) {
@@ -245,15 +248,19 @@ void RunMoves::MoveNow(TextView name, const Text& key, const Text& target, const
 // of the batch unmade and untold, as a run moving one file at a time stops
 // at the move it could not write down.
 void RunMoves::MakeBatch() {
+  // The steps after the last entry come last.
+  if (steps_.to != steps_.from) Later(Pending::Kind::Progress);
   const std::size_t count = std::exchange(batched_, 0);
   batchMoves_ = 0;
   try {
     journal_->Commit();
     for (std::size_t i = 0; i < count; ++i) {
       const Batched& later = batch_[i];
+      for (std::size_t step = later.steps.from; step != later.steps.to; ++step) {
+        sink_.Progress(step, later.steps.total);
+      }
       switch (later.kind) {
         case Pending::Kind::Progress:
-          sink_.Progress(later.handled, later.total);
           break;
         case Pending::Kind::Known:
           Tell(later.name, later.key, later.outcome, later.action);
@@ -261,7 +268,7 @@ void RunMoves::MakeBatch() {
         case Pending::Kind::Move: {
           target_.assign(later.key).append(1, kSeparator).append(later.name);
           const OpResult moved = MoveIntoSubfolder(folder_, later.name, later.key, target_, journal_);
-          if (!moved.ok()) journal_->MoveFailed(later.handled);
+          if (!moved.ok()) journal_->MoveFailed(later.number);
           Count(moved);
           Tell(later.name, later.key, moved, Action::Move);
           break;
@@ -280,7 +287,7 @@ void RunMoves::Move(TextView name, const Text& key, const Text& target, const En
     Batched& move = Later(Pending::Kind::Move);
     move.name = name;
     move.key.assign(key);
-    move.handled = number;
+    move.number = number;
     if (++batchMoves_ == movesPerBatch_) MakeBatch();
     return;
   }

@@ -131,11 +131,19 @@ class RunMoves {
     FolderWorkers::Job job;
   };
 
-  // What waits for the batch's moves to be told after them, in order.
+  // Progress steps in a row, [from, to) of `total`: told before what comes
+  // after them.
+  struct Steps {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::size_t total = 0;
+  };
+  // What waits for the batch's moves, to be told in order: the progress
+  // steps before it, then a known outcome or a move (or nothing more).
   struct Batched {
     Pending::Kind kind = Pending::Kind::Move;
-    std::size_t handled = 0;  // a progress step's; a move's number in the journal
-    std::size_t total = 0;
+    Steps steps;
+    std::size_t number = 0;  // a move's in the journal
     TextView name;
     Text key;
     OpResult outcome;  // a known outcome's
@@ -168,6 +176,7 @@ class RunMoves {
   std::vector<Batched> batch_;
   std::size_t batched_ = 0;  // entries of batch_ in use
   std::size_t batchMoves_ = 0;
+  Steps steps_;  // the progress steps since the last entry
   Text target_;
   // Subfolders this run has moved a file into: a move into one of them can
   // be under way beside others. The first into a subfolder waits for the
