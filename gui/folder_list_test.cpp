@@ -13,7 +13,11 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <atomic>
 #include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
 
 #include "entry_moves.h"
 #include "folder_list_model.h"
@@ -22,6 +26,7 @@
 namespace qarn::gui {
 
 using testing::Folder;
+using testing::kPatienceMs;
 
 namespace {
 
@@ -40,8 +45,36 @@ int RowOf(const FolderListModel& model, const QString& name) {
 // Shows `folder` and waits until it has been read.
 bool Show(FolderListModel& model, const QByteArray& folder) {
   model.SetFolder(folder);
-  return QTest::qWaitFor([&] { return !model.Loading(); });
+  return QTest::qWaitFor([&] { return !model.Loading(); }, kPatienceMs);
 }
+
+// A folder whose listing never ends by itself: it hands out entries until
+// its reader says stop, as a slow share can keep a reader busy for minutes.
+class EndlessListing final : public FileSystem {
+ public:
+  std::unique_ptr<qarn::Folder> OpenFolder(const Text& /*path*/, OpResult& error) override {
+    error = {Status::Unsupported, Text("not here")};
+    return nullptr;
+  }
+  bool IsDirectory(const Text& /*path*/) override { return true; }
+  std::optional<FileIdentity> IdentityOf(const Text& /*path*/) override { return std::nullopt; }
+  OpResult ListFolder(const Text& /*path*/, ListScope /*scope*/,
+                      const EntryVisitor& visit) override {
+    FolderEntry entry;
+    std::string name;
+    for (std::uint64_t i = 0;; ++i) {
+      name = "f" + std::to_string(i);
+      entry.name = name;
+      if (!visit(entry)) break;
+      begun = true;
+    }
+    ended = true;
+    return {};
+  }
+
+  std::atomic<bool> begun{false};
+  std::atomic<bool> ended{false};  // told to stop, and returned
+};
 
 }  // namespace
 
@@ -141,7 +174,7 @@ class FolderListTest : public QObject {
     // while the window handles its events.
     QVERIFY(model.Loading());
     QCOMPARE(model.rowCount(), 0);
-    QVERIFY(loaded.wait(10000));
+    QVERIFY(loaded.wait(kPatienceMs));
     QCOMPARE(model.rowCount(), files);
     QCOMPARE(Names(model).first(), QStringLiteral("0.txt"));
     QCOMPARE(Names(model).last(), QStringLiteral("999.txt"));
@@ -160,6 +193,39 @@ class FolderListTest : public QObject {
     QCOMPARE(Names(model), QStringList{"only.txt"});
   }
 
+  void closingStopsAReadingThatWouldNotEnd() {
+    // What kept a closed window's process alive: the reading of its start
+    // folder. The list's end must tell the reading to stop and wait for it.
+    EndlessListing fileSystem;
+    auto model = std::make_unique<FolderListModel>(nullptr, fileSystem);
+    model->SetFolder("/endless");
+    QVERIFY(QTest::qWaitFor([&] { return fileSystem.begun.load(); }, kPatienceMs));
+    model.reset();
+    QVERIFY(fileSystem.ended);
+  }
+
+  void theSortOfALargeFolderStopsWhenAsked() {
+    // After the listing comes the sort, long for 100,000 names: it looks at
+    // the stop between its steps, so a close waits for one step at most.
+    std::vector<int> items(200000);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      items[i] = static_cast<int>(items.size() - i);
+    }
+    std::stop_source stop;
+    std::size_t comparisons = 0;
+    const bool sorted = SortUnlessStopped(
+        items,
+        [&](int a, int b) {
+          ++comparisons;
+          stop.request_stop();
+          return a < b;
+        },
+        stop.get_token());
+    QVERIFY(!sorted);
+    // One step sorts 4,096 items; the whole sort takes millions.
+    QVERIFY2(comparisons < 100000, qPrintable(QString::number(comparisons)));
+  }
+
   void refreshKeepsTheRowsUntilTheFreshOnesArrive() {
     Folder folder;
     folder.Write("a.txt");
@@ -171,7 +237,7 @@ class FolderListTest : public QObject {
     folder.Write("c.txt");
     model.Refresh();
     QCOMPARE(Names(model), (QStringList{"a.txt", "b.txt"}));
-    QTRY_COMPARE(Names(model), (QStringList{"b.txt", "c.txt"}));
+    QTRY_COMPARE_WITH_TIMEOUT(Names(model), (QStringList{"b.txt", "c.txt"}), kPatienceMs);
   }
 
   void sizesReadAsWords_data() {
@@ -201,7 +267,7 @@ class FolderListTest : public QObject {
       child.start(setpriv,
                   {"--reuid=65534", "--regid=65534", "--clear-groups",
                    QCoreApplication::applicationFilePath(), "aFolderThatCannotBeReadSaysWhy"});
-      QVERIFY(child.waitForFinished(60000));
+      QVERIFY(child.waitForFinished(kPatienceMs));
       QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                child.readAll().constData());
       return;
@@ -214,14 +280,14 @@ class FolderListTest : public QObject {
 
     FolderList list;
     list.ShowFolder(folder.Bytes("locked"));
-    QTRY_VERIFY(!list.model().Loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!list.model().Loading(), kPatienceMs);
     QCOMPARE(list.model().rowCount(), 0);
     QVERIFY2(list.Notice().startsWith(QStringLiteral("This folder cannot be read.")) &&
                  list.Notice().contains(QStringLiteral("Permission denied")),
              qPrintable(list.Notice()));
     // A folder that can be read, empty or not, says nothing.
     list.ShowFolder(folder.Bytes());
-    QTRY_VERIFY(!list.model().Loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!list.model().Loading(), kPatienceMs);
     QVERIFY(list.Notice().isEmpty());
   }
 
@@ -231,11 +297,12 @@ class FolderListTest : public QObject {
     folder.MakeFolder("sub");
     FolderList list;
     list.ShowFolder(folder.Bytes());
-    QTRY_VERIFY(!list.model().Loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!list.model().Loading(), kPatienceMs);
     QSignalSpy changed(&list, &FolderList::folderChanged);
 
     folder.Write("b.txt");
-    QTRY_COMPARE(Names(list.model()), (QStringList{"sub", "a.txt", "b.txt"}));
+    QTRY_COMPARE_WITH_TIMEOUT(Names(list.model()), (QStringList{"sub", "a.txt", "b.txt"}),
+                              kPatienceMs);
     QCOMPARE(changed.first().first().toByteArray(), folder.Bytes());
     // A change further down is not the list's.
     changed.clear();
@@ -244,20 +311,18 @@ class FolderListTest : public QObject {
     QVERIFY(changed.isEmpty());
   }
 
-  void aStreamOfChangesIsReadOnceItCalmsDown() {
+  void aBurstOfChangesIsReadOnce() {
     Folder folder;
     FolderList list;
     list.ShowFolder(folder.Bytes());
-    QTRY_VERIFY(!list.model().Loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!list.model().Loading(), kPatienceMs);
     QSignalSpy loaded(&list.model(), &FolderListModel::loaded);
 
-    // A file every 20 ms for 0.8 s, the window handling events in between.
+    // 40 files arrive before the window handles any event: however late it
+    // gets to them, they are one change, read once.
     const int files = 40;
-    for (int i = 0; i < files; ++i) {
-      folder.Write("f" + QByteArray::number(i));
-      QTest::qWait(20);
-    }
-    QTRY_COMPARE(list.model().rowCount(), files);
+    for (int i = 0; i < files; ++i) folder.Write("f" + QByteArray::number(i));
+    QTRY_COMPARE_WITH_TIMEOUT(list.model().rowCount(), files, kPatienceMs);
     QTest::qWait(600);
     QVERIFY2(loaded.size() <= 2, qPrintable(QString::number(loaded.size())));
   }
@@ -266,14 +331,14 @@ class FolderListTest : public QObject {
     Folder folder;
     FolderList list;
     list.ShowFolder(folder.Bytes());
-    QTRY_VERIFY(!list.model().Loading());
+    QTRY_VERIFY_WITH_TIMEOUT(!list.model().Loading(), kPatienceMs);
 
     list.SetWatchPaused(true);
     folder.Write("during.txt");
     QTest::qWait(600);
     QCOMPARE(list.model().rowCount(), 0);
     list.SetWatchPaused(false);
-    QTRY_COMPARE(Names(list.model()), QStringList{"during.txt"});
+    QTRY_COMPARE_WITH_TIMEOUT(Names(list.model()), QStringList{"during.txt"}, kPatienceMs);
   }
 
   void renamesInPlaceWithoutEverReplacing_data() {
@@ -359,7 +424,7 @@ class FolderListTest : public QObject {
     FolderList list;
     QSignalSpy opened(&list, &FolderList::folderOpened);
     list.ShowFolder(folder.Bytes());
-    QVERIFY(QTest::qWaitFor([&] { return !list.model().Loading(); }));
+    QVERIFY(QTest::qWaitFor([&] { return !list.model().Loading(); }, kPatienceMs));
 
     emit list.activated(list.model().index(RowOf(list.model(), "a.txt"), 0));
     QCOMPARE(opened.size(), 0);  // a file opens nothing

@@ -5,9 +5,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -31,6 +33,31 @@ struct ListedEntry {
 /// The list's order by name: folders first, then letter case ignored, then
 /// by the bytes; negative, zero or positive.
 int CompareNames(const ListedEntry& a, const ListedEntry& b);
+
+/// Sorts `items` in runs, then merges the runs pairwise, looking at `stop`
+/// between the steps: a whole sort of 100,000 names takes long enough to hold
+/// up the window's closing, which waits for the loader's thread. False when
+/// stopped, the order then unfinished.
+template <typename Less>
+bool SortUnlessStopped(std::vector<int>& items, Less less, const std::stop_token& stop) {
+  constexpr std::size_t kRun = 4096;
+  const std::size_t count = items.size();
+  for (std::size_t begin = 0; begin < count; begin += kRun) {
+    if (stop.stop_requested()) return false;
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin),
+              items.begin() + static_cast<std::ptrdiff_t>(std::min(begin + kRun, count)), less);
+  }
+  for (std::size_t width = kRun; width < count; width *= 2) {
+    for (std::size_t low = 0; low + width < count; low += 2 * width) {
+      if (stop.stop_requested()) return false;
+      const auto first = items.begin() + static_cast<std::ptrdiff_t>(low);
+      std::inplace_merge(
+          first, first + static_cast<std::ptrdiff_t>(width),
+          items.begin() + static_cast<std::ptrdiff_t>(std::min(low + 2 * width, count)), less);
+    }
+  }
+  return true;
+}
 
 class FolderLoader {
  public:

@@ -15,6 +15,7 @@
 namespace qarn::gui {
 
 using testing::Folder;
+using testing::kPatienceMs;
 
 namespace {
 
@@ -111,10 +112,10 @@ class FolderTreeTest : public QObject {
     QVERIFY(tree.model().canFetchMore(a));  // still unread: read when opened
 
     tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QVERIFY(QTest::qWaitForWindowExposed(&tree, kPatienceMs));
     QVERIFY(tree.SelectFolder(folder.Bytes("a")));
     tree.expand(a);
-    QTRY_COMPARE(ChildNames(tree.model(), a), QStringList{"b"});
+    QTRY_COMPARE_WITH_TIMEOUT(ChildNames(tree.model(), a), QStringList{"b"}, kPatienceMs);
     folder.MakeFolder("a/c");
     tree.RefreshFolder(folder.Bytes("a"));
     QCOMPARE(ChildNames(tree.model(), a), (QStringList{"b", "c"}));
@@ -164,12 +165,13 @@ class FolderTreeTest : public QObject {
     FolderTree tree;
     tree.resize(240, 200);
     tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QVERIFY(QTest::qWaitForWindowExposed(&tree, kPatienceMs));
     const QModelIndex index = tree.model().IndexOfPath(home);
     QVERIFY(index.isValid());
     // Vertically: the row may be wider than the view.
-    QTRY_VERIFY(tree.visualRect(index).top() >= 0 &&
-                tree.visualRect(index).bottom() < tree.viewport()->height());
+    QTRY_VERIFY_WITH_TIMEOUT(tree.visualRect(index).top() >= 0 &&
+                                 tree.visualRect(index).bottom() < tree.viewport()->height(),
+                             kPatienceMs);
   }
 
   void renamingTheSelectedFolderAnnouncesItsNewPath() {

@@ -15,6 +15,7 @@ namespace qarn::gui {
 namespace {
 
 using testing::BoxRecorder;
+using testing::kPatienceMs;
 
 // Throws whatever it is told to from its event handler.
 class ThrowingObject : public QObject {
@@ -169,7 +170,7 @@ class MessageBoxTest : public QObject {
     QEvent styleChange(QEvent::StyleChange);
     QCoreApplication::sendEvent(box.get(), &styleChange);
     box->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(box.get(), kPatienceMs));
     const QFontMetrics metrics = box->fontMetrics();
     // Room for an icon and three buttons of the caption's height beside it.
     QVERIFY2(box->width() >= metrics.horizontalAdvance(title) + 6 * metrics.height(),

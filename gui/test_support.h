@@ -22,6 +22,11 @@
 
 namespace qarn::gui::testing {
 
+/// How long a test waits for an event before it calls the wait hung. Only a
+/// guard: a test passes as soon as the event comes, and a machine busy with
+/// other builds must never turn a slow event into a failure.
+constexpr int kPatienceMs = 120000;
+
 /// Answers every message box while it lives, with the queued answers first,
 /// else OK, Close or No (what dismissing the box gives), and keeps each box.
 class BoxRecorder {

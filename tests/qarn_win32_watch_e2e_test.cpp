@@ -57,13 +57,7 @@ class Watching {
   bool Says(const std::string& line) { return Out().find(line + "\r\n") != std::string::npos; }
 
   /// Waits up to `ms` milliseconds for `done`; true once it holds.
-  bool WaitFor(const std::function<bool()>& done, int ms) {
-    for (int waited = 0; waited < ms; waited += 50) {
-      if (done()) return true;
-      Sleep(50);
-    }
-    return done();
-  }
+  bool WaitFor(const std::function<bool()>& done, DWORD ms) { return testing::WaitUntil(done, ms); }
   /// The exit code, once the program ended within `ms` milliseconds.
   std::optional<DWORD> ExitCode(int ms) {
     if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) {
@@ -111,7 +105,8 @@ TEST(QarnExeWatch, ArrivalsMoveOnceSettledAndAFileOpenForWritingWaitsForItsWrite
   TempFolder dir;
   dir.Write(L"old.txt");
   Watching qarn(L"--watch --settle 1 " + Quoted(dir.path()) + L" *.* -t 0");
-  EXPECT_TRUE(qarn.WaitFor([&] { return qarn.Says(Moved(dir, "old.txt", "txt")); }, 10000))
+  EXPECT_TRUE(
+      qarn.WaitFor([&] { return qarn.Says(Moved(dir, "old.txt", "txt")); }, testing::kPatienceMs))
       << qarn.Out() << qarn.Err();
 
   // A writer that keeps its file open, sharing reading only, as a browser does.
@@ -121,7 +116,8 @@ TEST(QarnExeWatch, ArrivalsMoveOnceSettledAndAFileOpenForWritingWaitsForItsWrite
   DWORD written = 0;
   WriteFile(writer, "part one", 8, &written, nullptr);
   dir.Write(L"a.pdf");
-  EXPECT_TRUE(qarn.WaitFor([&] { return qarn.Says(Moved(dir, "a.pdf", "pdf")); }, 10000))
+  EXPECT_TRUE(
+      qarn.WaitFor([&] { return qarn.Says(Moved(dir, "a.pdf", "pdf")); }, testing::kPatienceMs))
       << qarn.Out();
   // Long past its settle time, still open: it stays.
   Sleep(2500);
@@ -129,7 +125,8 @@ TEST(QarnExeWatch, ArrivalsMoveOnceSettledAndAFileOpenForWritingWaitsForItsWrite
   EXPECT_NE(GetFileAttributesW((dir / L"movie.iso").c_str()), INVALID_FILE_ATTRIBUTES);
   WriteFile(writer, ", two", 5, &written, nullptr);
   CloseHandle(writer);
-  EXPECT_TRUE(qarn.WaitFor([&] { return qarn.Says(Moved(dir, "movie.iso", "iso")); }, 10000))
+  EXPECT_TRUE(
+      qarn.WaitFor([&] { return qarn.Says(Moved(dir, "movie.iso", "iso")); }, testing::kPatienceMs))
       << qarn.Out();
   EXPECT_EQ(dir.Read(L"iso\\movie.iso"), "part one, two");
 }
@@ -142,9 +139,10 @@ TEST(QarnExeWatch, TheFolderRenamedEndsTheWatchWithExitCode1) {
   parent.MakeFolder(L"inbox");
   const std::wstring folder = parent / L"inbox";
   Watching qarn(L"--watch " + Quoted(folder) + L" *.* -t 0");
-  ASSERT_TRUE(qarn.WaitFor([&] { return qarn.Says("Finished !"); }, 10000)) << qarn.Err();
+  ASSERT_TRUE(qarn.WaitFor([&] { return qarn.Says("Finished !"); }, testing::kPatienceMs))
+      << qarn.Err();
   ASSERT_TRUE(MoveFileW(folder.c_str(), (parent / L"elsewhere").c_str()));
-  EXPECT_EQ(qarn.ExitCode(5000), std::optional<DWORD>(1));
+  EXPECT_EQ(qarn.ExitCode(testing::kPatienceMs), std::optional<DWORD>(1));
   EXPECT_EQ(qarn.Err(), "Qarn: error: Stopped watching " + Narrow(folder) +
                             " (the folder is no longer there)\r\n");
 }

@@ -151,13 +151,13 @@ void DragWithMouse(POINT from, POINT to, WORD key = 0) {
   MoveHeldMouse(from, to, key);
 }
 
-/// A drop lands and its box shows soon after the mouse is released: up to
-/// five seconds for `done`, and at least half a second for a drop that must
-/// change nothing.
+/// A drop lands and its box shows after the mouse is released: `done` is
+/// waited for, and a drop that must change nothing has at least half a
+/// second to show that it did not.
 template <typename Done>
 void AwaitDrop(Done done) {
   Sleep(500);
-  for (int tries = 0; tries < 100 && !done(); ++tries) Sleep(50);
+  testing::WaitUntil(done);
 }
 
 /// The drag's source in this process: the mouse's left button carries it.
@@ -220,20 +220,20 @@ std::optional<DWORD> DragFilesFromThisProcess(const std::vector<std::wstring>& p
   std::thread hand([&] {
     MouseAt(from);
     MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-    WaitForSingleObject(dragging, 10000);
+    WaitForSingleObject(dragging, testing::kPatienceMs);
     MoveHeldMouse(from, to);
   });
   // OLE reads the button from this thread's state of the keys: the press
   // must have come here first.
   bool pressed = false;
-  for (int tries = 0; tries < 200 && !pressed; ++tries) {
+  testing::WaitUntil([&pressed] {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       pressed = pressed || message.message == WM_LBUTTONDOWN;
       DispatchMessageW(&message);
     }
-    if (!pressed) Sleep(25);
-  }
+    return pressed;
+  });
   SetEvent(dragging);
   FileDragSource dropSource;
   DWORD effect = DROPEFFECT_NONE;
@@ -319,7 +319,7 @@ TEST(QarnGWindow, OrdersTheFolderOnlyAfterTheQuestionIsAnsweredYes) {
     EXPECT_EQ(window->ListRows(), 3);  // the new subfolders, and no file left
 
     window->Menu(IDM_EXIT1);
-    EXPECT_EQ(window->WaitForExit(10000), 0u);
+    EXPECT_EQ(window->WaitForExit(testing::kPatienceMs), 0u);
   }
 }
 
@@ -407,14 +407,12 @@ std::set<std::wstring> JournalFiles(const std::wstring& suffix) {
 
 /// The window the program opens beside its own: the preview.
 HWND AwaitPreview() {
-  for (int tries = 0; tries < 200; ++tries) {
-    if (const HWND preview = FindWindowW(QARNG_PREVIEW_CLASS, nullptr);
-        preview != nullptr && IsWindowVisible(preview)) {
-      return preview;
-    }
-    Sleep(50);
-  }
-  return nullptr;
+  HWND preview = nullptr;
+  testing::WaitUntil([&preview] {
+    preview = FindWindowW(QARNG_PREVIEW_CLASS, nullptr);
+    return preview != nullptr && IsWindowVisible(preview);
+  });
+  return preview != nullptr && IsWindowVisible(preview) ? preview : nullptr;
 }
 
 TEST(QarnGWindow, PreviewsARunThenTakesItBackFromItsJournal) {
@@ -442,7 +440,7 @@ TEST(QarnGWindow, PreviewsARunThenTakesItBackFromItsJournal) {
   EXPECT_EQ(std::wstring(counts), L"2 files would move, 0 would not move, 1 is already in place");
   EXPECT_FALSE(IsWindowEnabled(window->form()));
   PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
-  for (int tries = 0; tries < 100 && IsWindow(preview); ++tries) Sleep(50);
+  testing::WaitUntil([preview] { return !IsWindow(preview); });
   EXPECT_FALSE(IsWindow(preview));
   EXPECT_TRUE(IsWindowEnabled(window->form()));
   EXPECT_EQ(dir.Tree(), before);
@@ -701,14 +699,19 @@ TEST(QarnGWindow, ListsALargeFolderWhileTheWindowAnswers) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->ListRows(), 30041);  // 30,000 .txt, 40 .dat and a folder
 
-  // A new mask reads the folder again; the window answers meanwhile.
+  // A new mask reads the folder again; the window answers meanwhile: an
+  // answer that comes while the list still says it is reading. A window that
+  // read on the window's thread would answer only once the reading was over. (How
+  // soon it answers is the list bench's to measure.)
   window->Type(IDC_EDT1, L"*.txt");
   int answered = 0;
   while (window->ListReading()) {
     DWORD_PTR result = 0;
-    ASSERT_NE(SendMessageTimeoutW(window->form(), WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result), 0)
-        << "the window did not answer within a second while reading";
-    ++answered;
+    ASSERT_NE(SendMessageTimeoutW(window->form(), WM_NULL, 0, 0, SMTO_NORMAL, testing::kPatienceMs,
+                                  &result),
+              0)
+        << "the window did not answer while reading";
+    if (window->ListReading()) ++answered;
     Sleep(20);
   }
   EXPECT_GT(answered, 0) << "the folder was read before the window was asked";
@@ -751,10 +754,7 @@ TEST(QarnGWindow, TheShellsMenuOpensOnShiftF10AndRenamesInPlace) {
 
   // The menu's owner saw the popup open, with the shell's entries.
   std::vector<Shown> shown;
-  for (int tries = 0; tries < 100 && shown.empty(); ++tries) {
-    Sleep(100);
-    shown = answers.TakeShown();
-  }
+  testing::WaitUntil([&] { return !(shown = answers.TakeShown()).empty(); });
   ASSERT_FALSE(shown.empty()) << "no context menu opened";
   EXPECT_EQ(shown[0].title, L"Context menu");
   std::vector<std::wstring> entries;

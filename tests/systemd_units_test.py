@@ -149,7 +149,7 @@ def start_under_user_systemd(units, qarn, work):
         time.sleep(1.5)
         with open(os.path.join(folder, "a.pdf"), "w") as f:
             f.write("a")
-        end = time.monotonic() + 15
+        end = time.monotonic() + 120
         while time.monotonic() < end and not os.path.exists(os.path.join(folder, "pdf", "a.pdf")):
             time.sleep(0.2)
         check(os.path.exists(os.path.join(folder, "pdf", "a.pdf")), "live: the service ordered a.pdf")

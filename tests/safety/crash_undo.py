@@ -82,14 +82,14 @@ class Qarn:
     def run(self, args):
         started = time.monotonic()
         process = self.start(args)
-        out, err = process.communicate(timeout=120)
+        out, err = process.communicate(timeout=600)
         return process.returncode, out, err, time.monotonic() - started
 
     def killed(self, args, after):
         process = self.start(args)
         time.sleep(after)
         process.send_signal(signal.SIGKILL)
-        out, _ = process.communicate(timeout=120)
+        out, _ = process.communicate(timeout=600)
         return process.returncode, out
 
 
@@ -118,7 +118,7 @@ def held_and_killed(strace, qarn, args, rule):
                               stderr=subprocess.DEVNULL)
     children = f"/proc/{tracer.pid}/task/{tracer.pid}/children"
     held_since = None
-    deadline = time.monotonic() + 15
+    deadline = time.monotonic() + 300
     try:
         while time.monotonic() < deadline and tracer.poll() is None:
             try:

@@ -76,7 +76,7 @@ def run_with(qarn, folder, switch, age, interfere):
                                env=environment(qarn.shim, qarn.mode, 300))
     worker = threading.Thread(target=interfere, args=(process,))
     worker.start()
-    out, err = process.communicate(timeout=120)
+    out, err = process.communicate(timeout=600)
     worker.join()
     return process.returncode, out, err
 

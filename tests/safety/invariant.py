@@ -46,7 +46,7 @@ from fs_traits import Traits
 from qarn_oracle import DateKeys, snapshot, strerror, walk
 from random_folder import Plan, build
 
-RUN_TIMEOUT_SECONDS = 60
+RUN_TIMEOUT_SECONDS = 600
 
 
 def available_locales():

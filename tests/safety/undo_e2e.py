@@ -84,7 +84,7 @@ class Qarn:
 
     def __call__(self, *args, cwd=None):
         return subprocess.run(self.prefix + [self.binary] + list(args), cwd=cwd, env=self.env,
-                              capture_output=True, timeout=60)
+                              capture_output=True, timeout=600)
 
 
 class Checks:

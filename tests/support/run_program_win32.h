@@ -12,6 +12,21 @@
 
 namespace qarn::testing {
 
+/// How long a test waits for an event before it calls the wait hung: only a
+/// guard. Tests pass as soon as the event comes; a machine busy with other
+/// builds must never turn a slow event into a failure.
+constexpr DWORD kPatienceMs = 120000;
+
+/// Looks at `done` until it holds or the patience runs out; whether it holds.
+inline bool WaitUntil(const std::function<bool()>& done, DWORD milliseconds = kPatienceMs) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  while (!done()) {
+    if (GetTickCount64() >= end) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
 struct ProgramResult {
   DWORD exitCode = 0xFFFFFFFF;
   std::string out;

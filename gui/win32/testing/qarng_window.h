@@ -20,7 +20,7 @@ class QarnGWindow {
   /// Starts `commandLine` (program and arguments, quoted by the caller) and
   /// waits for its window to be shown; nullptr when none comes in time.
   static std::unique_ptr<QarnGWindow> Start(const std::wstring& commandLine,
-                                            DWORD milliseconds = 30000) {
+                                            DWORD milliseconds = 120000) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
