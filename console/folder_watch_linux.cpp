@@ -63,10 +63,10 @@ bool OpenedForWriting(int proc, const char* pid, const char* fd) {
 // among the descriptors that /proc shows: /proc/PID/fd/FD leads to the file
 // and /proc/PID/fdinfo/FD tells how it was opened. The kernel shows a
 // process's descriptors to root, and to a process of the same user unless
-// it changed its user (set-user-ID programs); hidepid, other PID namespaces
-// (containers) and other machines (network file systems) hide more. A
-// program writing through a memory mapping whose descriptor it closed is not
-// found either.
+// it changed its user (set-user-ID programs); processes of other PID
+// namespaces (containers) and of other machines (network file systems) are
+// not seen at all. A program writing through a memory mapping whose
+// descriptor it closed is not found either.
 Hold FindWriter(dev_t device, ino_t inode) {
   const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* processes = proc < 0 ? nullptr : fdopendir(proc);
