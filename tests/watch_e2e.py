@@ -296,8 +296,11 @@ def case_hard_link(qarn, base):
     line = moved(folder, "data.log", "log")
     check(w.wait_until(lambda: line in w.texts(), 30), what + ": moved once closed and settled")
     target = os.path.join(folder, "log", "data.log")
-    with open(target, "rb") if os.path.exists(target) else open(os.devnull, "rb") as f:
-        check(f.read() == b"first\nsecond\nthird\n", what + ": whole in log/")
+    contents = None
+    if os.path.exists(target):
+        with open(target, "rb") as f:
+            contents = f.read()
+    check(contents == b"first\nsecond\nthird\n", what + ": whole in log/ (%r)" % contents)
     w.stop()
 
 
