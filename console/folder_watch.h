@@ -40,7 +40,9 @@ struct EntryState {
 enum class Hold {
   Held,            // no one has it open for writing, and no one can open it so until Release
   OpenForWriting,  // another program has it open for writing
-  Unknown,         // the platform cannot tell for this file (a link, a file of another user...)
+  NoWriterSeen,    // not held: not a regular file (a link...), or one that cannot be held
+                   // and for whose writers only the programs the system shows were searched
+  Unknown,         // the platform cannot tell whether a program writes it
 };
 
 class FolderWatch {
@@ -62,10 +64,6 @@ class FolderWatch {
   /// writing until Release; at most one file is held at a time.
   virtual Hold HoldAgainstWriters(TextView name) = 0;
   virtual void Release() = 0;
-
-  /// True when the platform reports a file closed after writing, so that a
-  /// file found open for writing is looked at again on that report alone.
-  virtual bool ReportsCloses() const = 0;
 
   /// Empty while the folder watched is still there; else what became of it.
   /// Asked after each run: a folder removed while a run had it open may go

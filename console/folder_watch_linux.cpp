@@ -1,15 +1,19 @@
 // The watch mode on Linux: inotify on the folder, SIGINT and SIGTERM through
-// a self-pipe, and read leases to tell whether a file is open for writing.
+// a self-pipe, and read leases to tell whether a file is open for writing
+// (where no lease can be had, the open files that /proc shows).
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "folder_watch.h"
@@ -37,6 +41,72 @@ Text ErrorText(int error) { return std::strerror(error); }
 // the run's own included, are no news; nor are opens and reads.
 constexpr std::uint32_t kFileEvents = IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB;
 constexpr std::uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
+
+// Whether descriptor `fd` of process `pid` was opened for writing, by the
+// flags in /proc/PID/fdinfo/FD.
+bool OpenedForWriting(int proc, const char* pid, const char* fd) {
+  const Text path = Text(pid) + "/fdinfo/" + fd;
+  const int info = openat(proc, path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (info < 0) return false;  // closed meanwhile
+  char text[512];
+  const ssize_t length = read(info, text, sizeof text - 1);
+  close(info);
+  if (length <= 0) return false;
+  text[length] = '\0';
+  const char* flags = std::strstr(text, "flags:");
+  if (flags == nullptr) return false;
+  const unsigned long mode = std::strtoul(flags + 6, nullptr, 8) & O_ACCMODE;
+  return mode == O_WRONLY || mode == O_RDWR;
+}
+
+// Looks for a program that has the file (device, inode) open for writing
+// among the descriptors that /proc shows: /proc/PID/fd/FD leads to the file
+// and /proc/PID/fdinfo/FD tells how it was opened. The kernel shows a
+// process's descriptors to root, and to a process of the same user unless
+// it changed its user (set-user-ID programs); processes of other PID
+// namespaces (containers) and of other machines (network file systems) are
+// not seen at all. A program writing through a memory mapping whose
+// descriptor it closed is not found either.
+Hold FindWriter(dev_t device, ino_t inode) {
+  const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* processes = proc < 0 ? nullptr : fdopendir(proc);
+  if (processes == nullptr) {
+    if (proc >= 0) close(proc);
+    return Hold::Unknown;
+  }
+  bool found = false;
+  while (!found) {
+    const dirent* process = readdir(processes);
+    if (process == nullptr) break;
+    const char* pid = process->d_name;
+    if (pid[0] < '1' || pid[0] > '9') continue;
+    // Refused for the processes this user may not look into.
+    const int fdFolder =
+        openat(proc, (Text(pid) + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* fds = fdFolder < 0 ? nullptr : fdopendir(fdFolder);
+    if (fds == nullptr) {
+      if (fdFolder >= 0) close(fdFolder);
+      continue;
+    }
+    while (const dirent* fd = readdir(fds)) {
+      if (fd->d_name[0] == '.') continue;
+      // What the system has at hand only, so that a file on a network file
+      // system that no longer answers cannot stall the watch.
+      struct statx file {};
+      if (statx(fdFolder, fd->d_name, AT_STATX_DONT_SYNC, STATX_INO, &file) != 0) continue;
+      if (file.stx_ino != inode || makedev(file.stx_dev_major, file.stx_dev_minor) != device) {
+        continue;
+      }
+      if (OpenedForWriting(proc, pid, fd->d_name)) {
+        found = true;
+        break;
+      }
+    }
+    closedir(fds);
+  }
+  closedir(processes);
+  return found ? Hold::OpenForWriting : Hold::NoWriterSeen;
+}
 
 class LinuxFolderWatch final : public FolderWatch {
  public:
@@ -86,26 +156,38 @@ class LinuxFolderWatch final : public FolderWatch {
 
   Hold HoldAgainstWriters(TextView name) override {
     Release();
+    const char* path = PathOf(name);
     // Not following links, and never blocking on a FIFO; only regular files
     // are held.
-    const int fd = open(PathOf(name), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return Hold::Unknown;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     struct stat st {};
+    if (fd < 0) {
+      // A write lease of another program (a file server) keeps readers out.
+      if (errno == EWOULDBLOCK) return Hold::OpenForWriting;
+      // A file the user may not read (mode 0200, say): no lease, but its
+      // writers can be looked for. Links and the like have none that matter.
+      if (fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+        return Hold::NoWriterSeen;
+      }
+      return FindWriter(st.st_dev, st.st_ino);
+    }
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       close(fd);
-      return Hold::Unknown;
+      return Hold::NoWriterSeen;
     }
     // A read lease is granted only while no one has the file open for
     // writing, and while it is held an open for writing waits (for at most
-    // the kernel's lease-break-time) until it is released. It needs the
-    // file's owner or CAP_LEASE; without, only the times tell.
+    // the kernel's lease-break-time) until it is released.
     if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
       held_ = fd;
       return Hold::Held;
     }
     const int error = errno;
     close(fd);
-    return error == EAGAIN ? Hold::OpenForWriting : Hold::Unknown;
+    if (error == EAGAIN) return Hold::OpenForWriting;
+    // A lease needs the file's owner or CAP_LEASE, and a file system that
+    // grants leases (network file systems may not).
+    return FindWriter(st.st_dev, st.st_ino);
   }
 
   void Release() override {
@@ -114,8 +196,6 @@ class LinuxFolderWatch final : public FolderWatch {
     close(held_);
     held_ = -1;
   }
-
-  bool ReportsCloses() const override { return true; }
 
   Text GoneReason() override {
     struct stat st {};

@@ -235,14 +235,32 @@ class WinFolderWatch final : public FolderWatch {
     Release();
     // Reading shared, writing not: refused while any program has the file
     // open for writing, and while held no program can open it so. Deleting
-    // shared, so that the run's own move goes through.
-    const HANDLE file = CreateFileW(PathOf(name), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      held_ = file;
-      return Hold::Held;
+    // shared, so that the run's own move goes through. A file the user may
+    // not read is opened for deleting instead, which the move needs anyway
+    // and which the share mode checks the same way.
+    for (const DWORD access : {DWORD{GENERIC_READ}, DWORD{DELETE}}) {
+      const HANDLE file =
+          CreateFileW(PathOf(name), access, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        held_ = file;
+        return Hold::Held;
+      }
+      switch (GetLastError()) {
+        case ERROR_SHARING_VIOLATION:
+          return Hold::OpenForWriting;
+        case ERROR_ACCESS_DENIED:
+          continue;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+          return Hold::NoWriterSeen;  // gone: the look that follows tells
+        default:
+          return Hold::Unknown;
+      }
     }
-    return GetLastError() == ERROR_SHARING_VIOLATION ? Hold::OpenForWriting : Hold::Unknown;
+    // Not even deleting allowed: the move, which opens it for deleting the
+    // same way, fails and says so; nothing can be moved while written.
+    return Hold::NoWriterSeen;
   }
 
   void Release() override {
@@ -250,8 +268,6 @@ class WinFolderWatch final : public FolderWatch {
     CloseHandle(held_);
     held_ = INVALID_HANDLE_VALUE;
   }
-
-  bool ReportsCloses() const override { return false; }
 
   Text GoneReason() override {
     const Text folder = prefix_.substr(0, prefix_.size() - 1);

@@ -196,7 +196,6 @@ class StillFolder final : public FolderWatch {
   EntryState Look(TextView) override { return {true, false, {0, 0}}; }
   Hold HoldAgainstWriters(TextView) override { return Hold::Held; }
   void Release() override {}
-  bool ReportsCloses() const override { return true; }
   Text GoneReason() override { return {}; }
 };
 

@@ -20,8 +20,11 @@ struct Waiting {
   std::int64_t lastEventMs = kNever;
   // Unknown until the file is looked at, after the folder went quiet.
   std::optional<std::int64_t> readyMs;
-  // Open for writing where closes are reported: only its close brings it back.
-  bool untilClosed = false;
+  // Left to a writer (or to one that could not be ruled out): when to ask
+  // again whether it is still written. A close reported in the folder comes
+  // sooner; a writer through a hard link elsewhere, or on Windows, closes
+  // without a report.
+  std::optional<std::int64_t> writersAgainMs;
 };
 
 using WaitingFiles = std::map<Text, Waiting, std::less<>>;
@@ -70,10 +73,9 @@ class Watcher final : public RunFilter, public ProgressSink {
     const auto known = waiting_.find(name);
     const std::int64_t lastEvent = known != waiting_.end() ? known->second.lastEventMs : kNever;
     const std::int64_t now = NowMs();
-    if (watch_.HoldAgainstWriters(name) == Hold::OpenForWriting) {
-      Waiting later{lastEvent, std::nullopt, watch_.ReportsCloses()};
-      if (!later.untilClosed) later.readyMs = now + times_.settleMs;
-      deferred_.insert_or_assign(Text(name), later);
+    if (Written(name)) {
+      deferred_.insert_or_assign(Text(name),
+                                 Waiting{lastEvent, std::nullopt, now + times_.settleMs});
       return false;
     }
     const EntryState state = watch_.Look(name);
@@ -109,6 +111,13 @@ class Watcher final : public RunFilter, public ProgressSink {
 
   std::int64_t NowMs() { return Ms(env_.clock.Now()); }
 
+  // Open for writing, or not known not to be: a file that cannot be told
+  // waits as one being written. Held against writers when false.
+  bool Written(TextView name) {
+    const Hold hold = watch_.HoldAgainstWriters(name);
+    return hold == Hold::OpenForWriting || hold == Hold::Unknown;
+  }
+
   std::int64_t ReadyMs(const EntryState& state, std::int64_t lastEvent, std::int64_t now) const {
     // A change time ahead of the clock (a network share's clock) counts as now.
     const std::int64_t changed = std::min(Ms(state.changed), now);
@@ -139,16 +148,15 @@ class Watcher final : public RunFilter, public ProgressSink {
     // A change of the folder itself (its times, say) names no file.
     if (waited.names.empty() && !waited.lostTrack) return;
     const std::int64_t now = NowMs();
-    for (const Text& name : waited.names) {
-      Waiting& file = waiting_[name];
-      file = Waiting{now, std::nullopt, false};
-    }
+    for (const Text& name : waited.names) waiting_[name] = Waiting{now, std::nullopt, std::nullopt};
     lostTrack_ = lostTrack_ || waited.lostTrack;
     if (!firstEventMs_) firstEventMs_ = now;
     lastEventMs_ = now;
   }
 
-  // When the next run is due, if any run is.
+  // When the next run is due, if any run is; or, earlier, when files left to
+  // their writers are to be asked about again (a run is due when the moment
+  // returned is not later than now).
   std::optional<std::int64_t> NextRunMs(std::int64_t now) {
     std::int64_t gate = kNever;
     if (lastEventMs_) {
@@ -172,7 +180,22 @@ class Watcher final : public RunFilter, public ProgressSink {
     std::optional<std::int64_t> last;
     for (auto it = waiting_.begin(); it != waiting_.end();) {
       Waiting& file = it->second;
-      if (!file.readyMs && !file.untilClosed) {
+      if (file.writersAgainMs && *file.writersAgainMs <= now) {
+        // Asked outside a run: a run now would only write its lines.
+        const bool written = Written(it->first);
+        watch_.Release();
+        if (written) {
+          file.writersAgainMs = now + times_.settleMs;
+        } else {
+          file.writersAgainMs.reset();  // looked at below
+        }
+      }
+      if (file.writersAgainMs) {
+        consider(*file.writersAgainMs);
+        ++it;
+        continue;
+      }
+      if (!file.readyMs) {
         const EntryState state = watch_.Look(it->first);
         if (!state.exists || state.isDirectory) {
           it = waiting_.erase(it);
@@ -180,10 +203,8 @@ class Watcher final : public RunFilter, public ProgressSink {
         }
         file.readyMs = ReadyMs(state, file.lastEventMs, now);
       }
-      if (file.readyMs) {
-        first = std::min(first.value_or(*file.readyMs), *file.readyMs);
-        last = std::max(last.value_or(*file.readyMs), *file.readyMs);
-      }
+      first = std::min(first.value_or(*file.readyMs), *file.readyMs);
+      last = std::max(last.value_or(*file.readyMs), *file.readyMs);
       ++it;
     }
     if (first) consider(std::min(*last, *first + times_.gatherMs));

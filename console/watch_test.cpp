@@ -5,7 +5,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <set>
 
 #include "fake_file_system.h"
 #include "run_error.h"
@@ -31,10 +30,9 @@ class ScriptedWatch final : public FolderWatch {
 
   std::deque<Step> steps;
   std::map<Text, std::int64_t> changedMs;  // the change time of each file
-  std::set<Text> openForWriting;
-  bool reportsCloses = true;
-  std::vector<std::int64_t> waits;  // the timeout of each wait
-  std::vector<std::int64_t> looks;  // when each file was looked at
+  std::map<Text, Hold> holds;              // what holding each file tells; else Held
+  std::vector<std::int64_t> waits;         // the timeout of each wait
+  std::vector<std::int64_t> looks;         // when each file was looked at
 
   std::int64_t NowMs() const {
     return clock_.now.seconds * 1000 + clock_.now.nanoseconds / 1000000;
@@ -77,10 +75,10 @@ class ScriptedWatch final : public FolderWatch {
     return state;
   }
   Hold HoldAgainstWriters(TextView name) override {
-    return openForWriting.count(Text(name)) ? Hold::OpenForWriting : Hold::Held;
+    const auto hold = holds.find(Text(name));
+    return hold != holds.end() ? hold->second : Hold::Held;
   }
   void Release() override {}
-  bool ReportsCloses() const override { return reportsCloses; }
   Text GoneReason() override { return {}; }
 
  private:
@@ -195,33 +193,45 @@ TEST(WatchAndOrder, FilesArrivingInABurstGoInOneRun) {
   }
 }
 
-TEST(WatchAndOrder, AFileOpenForWritingWaitsForItsCloseOrWhereClosesAreNotReportedIsLookedAtAgain) {
-  for (const bool reportsCloses : {true, false}) {
+TEST(WatchAndOrder, AFileLeftToAWriterIsAskedAboutAgainEachSettleTimeWithoutARun) {
+  struct Case {
+    const char* what;
+    Hold whileOpen;      // what holding it tells until its writer closes it
+    bool closeReported;  // by an event in the folder
+    std::int64_t movedAtMs;
+    int runs;
+  };
+  const Case cases[] = {
+      // The close counts as a change, after which the file must stay
+      // unchanged for the settle time.
+      {"open for writing, its close reported", Hold::OpenForWriting, true, 23000, 3},
+      // A writer through a hard link from elsewhere, or on Windows: the file
+      // moves at the first asking after its close.
+      {"open for writing, its close unreported", Hold::OpenForWriting, false, 20000, 3},
+      {"writers unknown, its close unreported", Hold::Unknown, false, 20000, 3},
+      {"writers unknown, its close reported", Hold::Unknown, true, 23000, 3},
+      // Not held, but no writer found: it moves as a held file does.
+      {"no writer seen", Hold::NoWriterSeen, false, 5000, 2},
+  };
+  for (const Case& c : cases) {
     Fixture f;
-    f.watch.reportsCloses = reportsCloses;
     f.Arrive(QARN_T("download.iso"), 0);
-    f.watch.openForWriting.insert(QARN_T("download.iso"));
+    f.watch.holds[QARN_T("download.iso")] = c.whileOpen;
     f.watch.changedMs[QARN_T("download.iso")] = kStartMs - 60000;
-    // Its writer closes it 18 s later, without writing (so no change time),
-    // which only the close report tells.
+    // Its writer closes it 18 s later, without writing (so no change time).
     WaitResult closed;
-    if (reportsCloses) {
+    if (c.closeReported) {
       closed.end = WaitEnd::Changed;
       closed.names = {QARN_T("download.iso")};
     }
-    f.watch.steps.push_back({kStartMs + 18000, [&f] { f.watch.openForWriting.clear(); }, closed});
+    f.watch.steps.push_back({kStartMs + 18000, [&f] { f.watch.holds.clear(); }, closed});
     f.Run();
     const auto files = f.out.FileLines();
-    ASSERT_EQ(files.size(), 1u) << reportsCloses;
-    // Where the close is reported, it counts as a change, after which the
-    // file must stay unchanged for the settle time; else the file is looked
-    // at again every settle time while it is open, and moves at the first
-    // look after its close.
-    EXPECT_EQ(files.begin()->second, reportsCloses ? 23000 : 20000) << reportsCloses;
-    // Runs: the first, the one 5 s after it arrived that found it open,
-    // then the one that moves it (and, where closes are not reported, one
-    // every 5 s in between).
-    EXPECT_EQ(f.out.Runs(), reportsCloses ? 3 : 5) << reportsCloses;
+    EXPECT_EQ(files.size(), 1u) << c.what;
+    if (files.size() == 1) EXPECT_EQ(files.begin()->second, c.movedAtMs) << c.what;
+    // The first run, the one 5 s after it arrived that left it, and the one
+    // that moved it; the askings in between, every 5 s, write nothing.
+    EXPECT_EQ(f.out.Runs(), c.runs) << c.what;
   }
 }
 

@@ -6,6 +6,12 @@
 - a file written slowly (a byte every 200 ms for 3 s, kept open or opened
   anew for each byte) is not moved while it changes, and is once it stops;
 - a download written as "x.part" and renamed to "x" is moved only as "x";
+- a file its owner may write but not read (mode 0200), held open by its
+  writer, is not moved until it is closed, and then is (run as user nobody
+  when the test runs as root, who could read it);
+- a file written through a hard link from outside the folder, whose close
+  the folder does not report, is moved once it is closed and settled, with
+  no other change to the folder;
 - with an age limit, a file that comes of age a few seconds after it
   arrived moves then, without any other change to the folder;
 - SIGTERM and SIGINT end it with exit 0, when idle and in the middle of a
@@ -51,14 +57,15 @@ def check(condition, what):
 class Watch:
     """qarn --watch running, its lines gathered with the moment they came."""
 
-    def __init__(self, qarn, state, folder, mask="*", sort="-t", older="0", settle=None):
+    def __init__(self, qarn, state, folder, mask="*", sort="-t", older="0", settle=None, user=None):
         args = [qarn, "--watch"]
         if settle is not None:
             args += ["--settle", str(settle)]
         args += [folder, mask, sort, older]
         env = dict(os.environ, TZ="UTC", LC_ALL="C", XDG_STATE_HOME=state)
         self.started = time.monotonic()
-        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                                     preexec_fn=as_user(user))
         self.lines = []  # (seconds since start, line)
         self.lock = threading.Lock()
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -76,6 +83,9 @@ class Watch:
 
     def runs(self):
         return sum(1 for line in self.texts() if line.startswith("Processing"))
+
+    def finished(self):
+        return sum(1 for line in self.texts() if line == "Finished !")
 
     def wait_until(self, predicate, timeout):
         end = time.monotonic() + timeout
@@ -118,6 +128,25 @@ class Watch:
         self.reader.join()
         self.err = self.proc.stderr.read()
         return code
+
+
+def as_user(uid):
+    """A preexec_fn that runs the child as `uid` (and its group); none for None."""
+    if uid is None:
+        return None
+
+    def drop():
+        os.setgroups([])
+        os.setgid(uid)
+        os.setuid(uid)
+
+    return drop
+
+
+def other_user():
+    """User nobody when the test runs as root (root reads and leases any file);
+    else None: the test's own user."""
+    return 65534 if os.geteuid() == 0 else None
 
 
 def moved(folder, name, key):
@@ -234,6 +263,76 @@ def case_part_rename(qarn, base):
         check(not os.path.exists(os.path.join(folder, "part")), "x.part: no part/ subfolder")
     target = os.path.join(folder, "noExt", "x")
     check(os.path.exists(target) and os.path.getsize(target) == 15, "x.part: x whole in noExt/")
+
+
+# Creates the file write-only (umask 577: mode 0200), writes 600 bytes, says
+# "open" and keeps it open until a line comes on its input. (A shell: the
+# test's own Python may sit where user nobody cannot reach.)
+WRITE_ONLY_WRITER = 'umask 577 && exec 3>"$1" && head -c 600 /dev/zero >&3 && echo open && read line'
+
+
+def case_write_only(qarn, base):
+    what = "write-only file"
+    user = other_user()
+    folder = os.path.join(base, "write-only")
+    state = os.path.join(base, "state-write-only")
+    for made in (folder, state):
+        os.mkdir(made)
+        if user is not None:
+            os.chown(made, user, user)
+    w = Watch(qarn, state, folder, settle=1, user=user)
+    started(w)
+    runs = w.finished()
+    path = os.path.join(folder, "secret.bin")
+    writer = subprocess.Popen(["/bin/sh", "-c", WRITE_ONLY_WRITER, "sh", path], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, preexec_fn=as_user(user))
+    check(writer.stdout.readline() == b"open\n", what + ": the writer has it open")
+    # The run after its arrival finds it settled (a second after its last
+    # write) but open for writing, and leaves it.
+    check(w.wait_until(lambda: w.finished() > runs, 30), what + ": a run after it arrived")
+    check(os.path.exists(path) and not os.path.exists(os.path.join(folder, "bin")),
+          what + ": not moved while its writer has it open")
+    writer.stdin.write(b"close\n")
+    writer.stdin.close()
+    check(writer.wait(30) == 0, what + ": the writer closed it")
+    line = moved(folder, "secret.bin", "bin")
+    check(w.wait_until(lambda: line in w.texts(), 30), what + ": moved once closed")
+    target = os.path.join(folder, "bin", "secret.bin")
+    check(os.path.exists(target) and os.path.getsize(target) == 600, what + ": whole, 600 bytes, in bin/")
+    code, _ = w.stop()
+    check(code == 0, what + ": SIGTERM exits 0 (%s)" % code)
+    check(not any(l.startswith("file: ") and l != line for l in w.texts()), what + ": no other line")
+
+
+def case_hard_link(qarn, base):
+    what = "hard link"
+    folder = os.path.join(base, "linked")
+    outside = os.path.join(base, "outside")
+    os.mkdir(folder)
+    os.mkdir(outside)
+    w = Watch(qarn, os.path.join(base, "state"), folder, settle=1)
+    started(w)
+    runs = w.finished()
+    source = os.path.join(outside, "data.log")
+    path = os.path.join(folder, "data.log")
+    with open(source, "wb", buffering=0) as f:
+        f.write(b"first\n")
+        os.link(source, path)
+        f.write(b"second\n")
+        check(w.wait_until(lambda: w.finished() > runs, 30), what + ": a run after it arrived")
+        check(os.path.exists(path), what + ": not moved while written")
+        f.write(b"third\n")
+    # Nothing in the folder tells of this write and close: the watch looks
+    # at the file again by itself.
+    line = moved(folder, "data.log", "log")
+    check(w.wait_until(lambda: line in w.texts(), 30), what + ": moved once closed and settled")
+    target = os.path.join(folder, "log", "data.log")
+    contents = None
+    if os.path.exists(target):
+        with open(target, "rb") as f:
+            contents = f.read()
+    check(contents == b"first\nsecond\nthird\n", what + ": whole in log/ (%r)" % contents)
+    w.stop()
 
 
 def case_comes_of_age(qarn, base):
@@ -394,15 +493,20 @@ def main():
     parser.add_argument("--qarn", required=True)
     parser.add_argument("--case", choices=["quick", "burst", "idle"], default="quick")
     parser.add_argument("--idle-seconds", type=int, default=60)
+    parser.add_argument("--only", help="one case of the quick ones, by name (write_only, ...)")
     args = parser.parse_args()
     qarn = os.path.abspath(args.qarn)
     root = "/dev/shm" if os.path.isdir("/dev/shm") else None
     base = tempfile.mkdtemp(prefix="quarrin-watch-", dir=root)
+    # Others may pass through it: a case may run as user nobody.
+    os.chmod(base, 0o755)
     try:
         if args.case == "quick":
             for case in (case_refused, case_arrivals, case_slow_writer, case_part_rename,
-                         case_comes_of_age, case_folder_gone, case_stop_mid_run):
-                case(qarn, base)
+                         case_write_only, case_hard_link, case_comes_of_age, case_folder_gone,
+                         case_stop_mid_run):
+                if args.only is None or case.__name__ == "case_" + args.only:
+                    case(qarn, base)
         elif args.case == "burst":
             case_burst(qarn, base)
         else:
