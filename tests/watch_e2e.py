@@ -289,14 +289,14 @@ def case_write_only(qarn, base):
     check(writer.stdout.readline() == b"open\n", what + ": the writer has it open")
     # The run after its arrival finds it settled (a second after its last
     # write) but open for writing, and leaves it.
-    check(w.wait_until(lambda: w.finished() > runs, 30), what + ": a run after it arrived")
+    check(w.wait_until(lambda: w.finished() > runs, PATIENCE), what + ": a run after it arrived")
     check(os.path.exists(path) and not os.path.exists(os.path.join(folder, "bin")),
           what + ": not moved while its writer has it open")
     writer.stdin.write(b"close\n")
     writer.stdin.close()
-    check(writer.wait(30) == 0, what + ": the writer closed it")
+    check(writer.wait(PATIENCE) == 0, what + ": the writer closed it")
     line = moved(folder, "secret.bin", "bin")
-    check(w.wait_until(lambda: line in w.texts(), 30), what + ": moved once closed")
+    check(w.wait_until(lambda: line in w.texts(), PATIENCE), what + ": moved once closed")
     target = os.path.join(folder, "bin", "secret.bin")
     check(os.path.exists(target) and os.path.getsize(target) == 600, what + ": whole, 600 bytes, in bin/")
     code, _ = w.stop()
@@ -319,13 +319,13 @@ def case_hard_link(qarn, base):
         f.write(b"first\n")
         os.link(source, path)
         f.write(b"second\n")
-        check(w.wait_until(lambda: w.finished() > runs, 30), what + ": a run after it arrived")
+        check(w.wait_until(lambda: w.finished() > runs, PATIENCE), what + ": a run after it arrived")
         check(os.path.exists(path), what + ": not moved while written")
         f.write(b"third\n")
     # Nothing in the folder tells of this write and close: the watch looks
     # at the file again by itself.
     line = moved(folder, "data.log", "log")
-    check(w.wait_until(lambda: line in w.texts(), 30), what + ": moved once closed and settled")
+    check(w.wait_until(lambda: line in w.texts(), PATIENCE), what + ": moved once closed and settled")
     target = os.path.join(folder, "log", "data.log")
     contents = None
     if os.path.exists(target):
