@@ -42,7 +42,7 @@ struct ConsoleEnvironment {
 /// What --help shows after the banner.
 const std::vector<Text>& OptionLines();
 
-/// Runs the console program on its arguments (empty ones already dropped).
+/// Runs the console program on its arguments as given, empty ones included.
 int RunQarn(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOutput& out);
 
 }  // namespace qarn
