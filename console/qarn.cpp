@@ -37,6 +37,25 @@ int Undo(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOu
     out.Line(QARN_T("Nothing to undo in ") + folder);
     return kExitRefused;
   }
+  // A watch of the folder would order again what the undo puts back; the
+  // lock also keeps a watch from starting until the undo ends.
+  std::unique_ptr<FolderLock> lock;
+  const std::optional<FileIdentity> identity =
+      env.watchLocks != nullptr ? env.fileSystem.IdentityOf(folder) : std::nullopt;
+  if (identity) {
+    bool watched = false;
+    OpResult error;
+    lock = env.watchLocks->ForUndo(*identity, watched, error);
+    if (watched) {
+      out.Line(QARN_T("Error, qarn --watch is running on ") + folder +
+               QARN_T(": stop it before --undo"));
+      return kExitRefused;
+    }
+    if (!lock) {
+      return ReportUnexpected(out, env, QARN_T("Can't take back the last run on ") + folder,
+                              error.message);
+    }
+  }
   try {
     const std::optional<RunSummary> summary =
         UndoLastRun(folder, out, env.fileSystem, *env.journal);
@@ -121,6 +140,19 @@ int RunQarn(const std::vector<Text>& givenArgs, const ConsoleEnvironment& env, C
                               options.preview};
   try {
     if (options.watch) {
+      // Held until the watch ends, so that no undo of the folder puts back
+      // what the watch would order again at once.
+      std::unique_ptr<FolderLock> lock;
+      const std::optional<FileIdentity> identity =
+          env.watchLocks != nullptr ? env.fileSystem.IdentityOf(request.FolderPath) : std::nullopt;
+      if (identity) {
+        OpResult lockError;
+        lock = env.watchLocks->ForWatch(*identity, lockError);
+        if (!lock) {
+          return ReportUnexpected(out, env, QARN_T("Can't watch folder ") + request.FolderPath,
+                                  lockError.message);
+        }
+      }
       // Watching starts before the first run, so that nothing arriving
       // during it goes unseen.
       OpResult error{Status::Unsupported, AsciiText("not available")};

@@ -8,6 +8,7 @@
 #include "order.h"
 #include "progress_lines.h"
 #include "text.h"
+#include "watch_lock.h"
 
 namespace qarn {
 
@@ -37,6 +38,9 @@ struct ConsoleEnvironment {
   JournalStore* journal = nullptr;
   /// Starts watching a folder for --watch; none: --watch cannot watch.
   std::unique_ptr<FolderWatch> (*watchFolder)(const Text& path, OpResult& error) = nullptr;
+  /// The locks that keep an undo out of a watched folder; none: no watch
+  /// is ever seen.
+  WatchLocks* watchLocks = nullptr;
 };
 
 /// What --help shows after the banner.

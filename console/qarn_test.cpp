@@ -112,6 +112,7 @@ struct Console {
   Text programFolder = QARN_T("/opt/quarrin");
   bool withJournal = true;
   std::unique_ptr<FolderWatch> (*watchFolder)(const Text&, OpResult&) = nullptr;
+  WatchLocks* watchLocks = nullptr;
   RecordingOutput output;
 
   explicit Console(const Text& folderPath = QARN_T("/inbox")) : folder(folderPath), fs(folderPath) {
@@ -121,9 +122,14 @@ struct Console {
   int Run(const std::vector<Text>& args) {
     output = RecordingOutput();
     journals.nowMicroseconds += 1000000;
-    const ConsoleEnvironment env{
-        fs,         clock, dates, programFolder, QARN_T("qarn"), withJournal ? &journals : nullptr,
-        watchFolder};
+    const ConsoleEnvironment env{fs,
+                                 clock,
+                                 dates,
+                                 programFolder,
+                                 QARN_T("qarn"),
+                                 withJournal ? &journals : nullptr,
+                                 watchFolder,
+                                 watchLocks};
     return RunQarn(args, env, output);
   }
   bool Says(const Text& line) const {
@@ -535,6 +541,144 @@ TEST(RunQarn, UndoExitCodesTellWhatHappened) {
             kExitOk);
   EXPECT_EQ(noJournal.Run(undo), kExitRefused);
   EXPECT_EQ(noJournal.output.out, std::vector<Text>{QARN_T("Nothing to undo in /inbox")});
+}
+
+// Locks as the system's behave: shared by watches, taken alone by an undo.
+class FakeWatchLocks final : public WatchLocks {
+ public:
+  int watches = 0;  // watches holding a folder's lock now
+  bool undoing = false;
+  std::optional<OpResult> failure;
+  std::vector<FileIdentity> asked;
+
+  class Held final : public FolderLock {
+   public:
+    explicit Held(int& count) : count_(count) { ++count_; }
+    ~Held() override { --count_; }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+   private:
+    int& count_;
+  };
+  class HeldAlone final : public FolderLock {
+   public:
+    explicit HeldAlone(bool& flag) : flag_(flag) { flag_ = true; }
+    ~HeldAlone() override { flag_ = false; }
+    HeldAlone(const HeldAlone&) = delete;
+    HeldAlone& operator=(const HeldAlone&) = delete;
+
+   private:
+    bool& flag_;
+  };
+
+  std::unique_ptr<FolderLock> ForWatch(const FileIdentity& folder, OpResult& error) override {
+    asked.push_back(folder);
+    if (failure) {
+      error = *failure;
+      return nullptr;
+    }
+    return std::make_unique<Held>(watches);
+  }
+  std::unique_ptr<FolderLock> ForUndo(const FileIdentity& folder, bool& watched,
+                                      OpResult& error) override {
+    asked.push_back(folder);
+    watched = watches > 0;
+    if (watched) return nullptr;
+    if (failure) {
+      error = *failure;
+      return nullptr;
+    }
+    return std::make_unique<HeldAlone>(undoing);
+  }
+};
+
+// An undo of the watched folder, asked for at the watch's first wait.
+struct UndoDuringWatch {
+  const ConsoleEnvironment& env;
+  std::vector<Text> args;
+  RecordingOutput output;
+  int exitCode = -1;
+};
+UndoDuringWatch* gUndoDuringWatch = nullptr;
+
+class WatchThatUndoes final : public FolderWatch {
+ public:
+  WaitResult Wait(std::int64_t) override {
+    UndoDuringWatch& undo = *gUndoDuringWatch;
+    if (undo.exitCode == -1) undo.exitCode = RunQarn(undo.args, undo.env, undo.output);
+    return {WaitEnd::Stop, {}, false, {}};
+  }
+  bool StopRequested() override { return false; }
+  EntryState Look(TextView) override { return {true, false, {0, 0}}; }
+  Hold HoldAgainstWriters(TextView) override { return Hold::Held; }
+  void Release() override {}
+  bool ReportsCloses() const override { return true; }
+  Text GoneReason() override { return {}; }
+};
+
+std::unique_ptr<FolderWatch> StartWatchThatUndoes(const Text&, OpResult&) {
+  return std::make_unique<WatchThatUndoes>();
+}
+
+TEST(RunQarn, UndoIsRefusedWhileAWatchHoldsTheFolder) {
+  const std::vector<Text> run = {QARN_T("/inbox"), QARN_T("*.*"), QARN_T("-t"), QARN_T("0")};
+  const std::vector<Text> watch = {QARN_T("--watch"), QARN_T("/inbox"), QARN_T("*.*"), QARN_T("-t"),
+                                   QARN_T("0")};
+  const std::vector<Text> undo = {QARN_T("--undo"), QARN_T("/inbox")};
+
+  // Undo asked while the watch runs: refused, the files stay ordered; once
+  // the watch has ended, the undo goes ahead.
+  Console console;
+  FakeWatchLocks locks;
+  console.watchLocks = &locks;
+  console.watchFolder = &StartWatchThatUndoes;
+  console.Add(QARN_T("a.txt"));
+  ASSERT_EQ(console.Run(run), kExitOk);
+  const ConsoleEnvironment undoEnv{
+      console.fs,     console.clock,     console.dates, console.programFolder,
+      QARN_T("qarn"), &console.journals, nullptr,       &locks};
+  UndoDuringWatch undoing{undoEnv, undo, {}, -1};
+  gUndoDuringWatch = &undoing;
+  const int watchCode = console.Run(watch);
+  gUndoDuringWatch = nullptr;
+  const int undoCode = undoing.exitCode;
+  const std::vector<Text>& undoLines = undoing.output.out;
+  EXPECT_EQ(watchCode, kExitOk);
+  EXPECT_EQ(undoCode, kExitRefused);
+  EXPECT_EQ(
+      undoLines,
+      std::vector<Text>{QARN_T("Error, qarn --watch is running on /inbox: stop it before --undo")});
+  EXPECT_EQ(
+      console.fs.Paths(),
+      (std::vector<Text>{QARN_T("txt"), QARN_T("txt") + Text(1, kSeparator) + QARN_T("a.txt")}));
+  EXPECT_EQ(locks.watches, 0);
+  // Asked by the folder's identity, both of them.
+  EXPECT_EQ(locks.asked, (std::vector<FileIdentity>{{1, 1}, {1, 1}}));
+
+  EXPECT_EQ(console.Run(undo), kExitOk);
+  EXPECT_EQ(console.fs.Paths(), std::vector<Text>{QARN_T("a.txt")});
+  EXPECT_FALSE(locks.undoing);
+
+  // A lock that cannot be taken: an error, nothing touched.
+  Console failing;
+  FakeWatchLocks broken;
+  broken.failure = OpResult{Status::AccessDenied, QARN_T("can't lock /state/x: Permission denied")};
+  failing.watchLocks = &broken;
+  failing.watchFolder = &WatchStillFolder;
+  failing.Add(QARN_T("a.txt"));
+  ASSERT_EQ(failing.Run(run), kExitOk);
+  EXPECT_EQ(failing.Run(undo), kExitUnexpected);
+  EXPECT_EQ(failing.output.err,
+            std::vector<Text>{QARN_T("qarn: error: Can't take back the last run on /inbox "
+                                     "(can't lock /state/x: Permission denied)")});
+  failing.Add(QARN_T("b.txt"));
+  EXPECT_EQ(failing.Run(watch), kExitUnexpected);
+  EXPECT_EQ(failing.output.err,
+            std::vector<Text>{QARN_T("qarn: error: Can't watch folder /inbox "
+                                     "(can't lock /state/x: Permission denied)")});
+  EXPECT_TRUE(failing.output.out.empty());
+  EXPECT_TRUE(failing.fs.At(QARN_T("b.txt")));
 }
 
 TEST(RunQarn, AJournalThatCannotBeWrittenEndsTheRunBeforeItsFirstMove) {
