@@ -4,10 +4,13 @@
 // killed, or crashes, leaves no lock behind.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "posix_move.h"
 #include "state_folder.h"
@@ -19,8 +22,10 @@ namespace {
 
 class PosixFolderLock final : public FolderLock {
  public:
-  explicit PosixFolderLock(int fd) : fd_(fd) {}
+  /// Holds `fd`'s flock; removes `path`, when given, before letting go.
+  explicit PosixFolderLock(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
   ~PosixFolderLock() override {
+    if (!path_.empty()) unlink(path_.c_str());
     if (fd_ >= 0) close(fd_);
   }
   PosixFolderLock(const PosixFolderLock&) = delete;
@@ -28,6 +33,7 @@ class PosixFolderLock final : public FolderLock {
 
  private:
   int fd_;  // -1: nothing to hold
+  std::string path_;
 };
 
 std::string LockName(const FileIdentity& folder) {
@@ -50,6 +56,28 @@ int Flock(int fd, int mode) {
   return 0;
 }
 
+// Opens the file at `path` with `flags` and takes its flock in `mode`: 0,
+// with the descriptor in `fd`, or the errno. An undo removes the file when
+// it lets go, so a lock taken on a file no longer at `path` holds nothing,
+// and the file there is opened anew.
+int OpenLocked(const std::string& path, int flags, int mode, int& fd) {
+  for (;;) {
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    if (const int locked = Flock(fd, mode); locked != 0) {
+      close(fd);
+      fd = -1;
+      return locked;
+    }
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      return 0;
+    }
+    close(fd);
+  }
+}
+
 class PosixWatchLocks final : public WatchLocks {
  public:
   std::unique_ptr<FolderLock> ForWatch(const FileIdentity& folder, OpResult& error) override {
@@ -62,14 +90,9 @@ class PosixWatchLocks final : public WatchLocks {
       error = LockError(path, made);
       return nullptr;
     }
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      error = LockError(path, errno);
-      return nullptr;
-    }
-    if (const int locked = Flock(fd, LOCK_SH); locked != 0) {
-      close(fd);
-      error = LockError(path, locked);
+    int fd = -1;
+    if (const int failed = OpenLocked(path, O_RDWR | O_CREAT, LOCK_SH, fd); failed != 0) {
+      error = LockError(path, failed);
       return nullptr;
     }
     return std::make_unique<PosixFolderLock>(fd);
@@ -81,28 +104,27 @@ class PosixWatchLocks final : public WatchLocks {
     const std::string state = StateFolder();
     if (state.empty()) return std::make_unique<PosixFolderLock>(-1);
     const std::string path = state + "/" + LockName(folder);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = -1;
+    int failed = OpenLocked(path, O_RDWR | O_CREAT, LOCK_EX | LOCK_NB, fd);
     // A state folder the user may only read: a watch's file is there, or
     // no watch holds the folder.
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
-      fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      // No state folder, or no lock file where none can be made: no watch
-      // has taken the lock (a watch makes both first).
-      if (errno == ENOENT) return std::make_unique<PosixFolderLock>(-1);
-      error = LockError(path, errno);
+    if (failed == EACCES || failed == EROFS) {
+      failed = OpenLocked(path, O_RDONLY, LOCK_EX | LOCK_NB, fd);
+    }
+    if (failed == EWOULDBLOCK) {
+      watched = true;
       return nullptr;
     }
-    if (const int locked = Flock(fd, LOCK_EX | LOCK_NB); locked != 0) {
-      close(fd);
-      if (locked == EWOULDBLOCK) {
-        watched = true;
-      } else {
-        error = LockError(path, locked);
-      }
+    // No state folder (or a file in its place), or no lock file where none
+    // can be made: no watch has taken the lock, as a watch makes both first.
+    if (failed == ENOENT || failed == ENOTDIR) return std::make_unique<PosixFolderLock>(-1);
+    if (failed != 0) {
+      error = LockError(path, failed);
       return nullptr;
     }
-    return std::make_unique<PosixFolderLock>(fd);
+    // Removed while held, so that undos leave no file behind; a watch that
+    // opened it meanwhile opens the next one.
+    return std::make_unique<PosixFolderLock>(fd, path);
   }
 };
 

@@ -81,9 +81,10 @@ class WinWatchLocks final : public WatchLocks {
     const std::wstring path = state + L"\\" + LockName(folder);
     const HANDLE file = OpenLockFile(path);
     if (file == INVALID_HANDLE_VALUE) {
-      // No state folder: no watch has taken the lock (a watch makes it first).
+      // No state folder (or a file in its place): no watch has taken the
+      // lock, as a watch makes both first.
       const DWORD failure = GetLastError();
-      if (failure == ERROR_PATH_NOT_FOUND) {
+      if (failure == ERROR_PATH_NOT_FOUND || failure == ERROR_DIRECTORY) {
         return std::make_unique<WinFolderLock>(INVALID_HANDLE_VALUE);
       }
       error = LockError(path, failure);
