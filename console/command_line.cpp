@@ -3,6 +3,7 @@
 #include <array>
 
 #include "quarrin_version.h"
+#include "watch.h"
 
 namespace qarn {
 
@@ -28,19 +29,69 @@ Text BoxLine(std::string_view text) {
 std::vector<Text> SplitCommandLine(TextView line) {
   std::vector<Text> args;
   Text current;
+  bool started = false;  // a quote alone starts an argument, an empty one
   bool quoted = false;
   for (TChar c : line) {
     if (c == kQuote) {
       quoted = !quoted;
+      started = true;
     } else if (!quoted && IsSeparator(c)) {
-      if (!current.empty()) args.push_back(std::move(current));
+      if (started) args.push_back(std::move(current));
       current.clear();
+      started = false;
     } else {
       current.push_back(c);
+      started = true;
     }
   }
-  if (!current.empty()) args.push_back(std::move(current));
+  if (started) args.push_back(std::move(current));
   return args;
+}
+
+std::vector<Text> WithoutEmpty(const std::vector<Text>& args) {
+  std::vector<Text> kept;
+  for (const Text& arg : args) {
+    if (!arg.empty()) kept.push_back(arg);
+  }
+  return kept;
+}
+
+CommandLine ReadCommandLine(const std::vector<Text>& args) {
+  CommandLine line;
+  std::size_t next = 0;
+  if (args.size() != 4) {
+    for (; next < args.size(); ++next) {
+      const Text& word = args[next];
+      if (word.empty()) continue;
+      if (word == QARN_T("--dry-run")) {
+        line.preview = true;
+      } else if (word == QARN_T("--no-journal")) {
+        line.journal = false;
+      } else if (word == QARN_T("--watch")) {
+        line.watch = true;
+      } else if (word == QARN_T("--settle")) {
+        // Its value is the next argument, also when that one is empty.
+        ++next;
+        const Text value = next < args.size() ? args[next] : Text();
+        const std::optional<std::int32_t> seconds =
+            IsNumber(value) ? ToOlderThan(value) : std::nullopt;
+        if (!seconds || *seconds > kMaxSettleSeconds) {
+          line.refusal = AsciiText("Error, --settle takes a number of seconds up to 86400");
+          return line;
+        }
+        line.settle = seconds;
+      } else {
+        break;
+      }
+    }
+  }
+  line.parameters = WithoutEmpty({args.begin() + static_cast<std::ptrdiff_t>(next), args.end()});
+  if (line.settle && !line.watch) {
+    line.refusal = AsciiText("Error, --settle goes with --watch");
+  } else if (line.watch && line.preview) {
+    line.refusal = AsciiText("Error, --watch cannot preview");
+  }
+  return line;
 }
 
 bool IsNumber(TextView text) {

@@ -13,9 +13,37 @@ namespace qarn {
 /// Splits a command line (the part after the program's own name): characters
 /// 1 to 32 outside double quotes separate arguments; a double quote opens a
 /// stretch that ends at the next one or at the end of the line; touching
-/// stretches form one argument; a backslash is an ordinary character; empty
-/// arguments are dropped.
+/// stretches form one argument; a backslash is an ordinary character. An
+/// empty argument (a pair of quotes with nothing between them, a lone quote
+/// at the end) is kept as an empty text: the options are read before empty
+/// arguments are dropped (ReadCommandLine).
 std::vector<Text> SplitCommandLine(TextView line);
+
+/// The arguments that are not empty, in their order.
+std::vector<Text> WithoutEmpty(const std::vector<Text>& args);
+
+/// A run's command line: its options and what follows them.
+struct CommandLine {
+  bool preview = false;                // --dry-run
+  bool journal = true;                 // --no-journal clears it
+  bool watch = false;                  // --watch
+  std::optional<std::int32_t> settle;  // --settle N
+  /// The message when an option was given wrong; empty when none was.
+  Text refusal;
+  /// The arguments after the options, empty ones dropped: the four
+  /// parameters when the line is right.
+  std::vector<Text> parameters;
+};
+
+/// Reads the options from the arguments as given, empty ones included, so
+/// that dropping an empty argument can never turn an option into a folder.
+/// The options are the leading arguments that name one (`--settle` with the
+/// argument after it); empty ones among them are passed over. A line of
+/// exactly four arguments is read as the four parameters whatever they
+/// spell, as it always was: `Qarn --dry-run *.* -t 0` orders a folder named
+/// --dry-run. Any other line that takes a folder or a mask for an option is
+/// left with fewer than four parameters, and refused.
+CommandLine ReadCommandLine(const std::vector<Text>& args);
 
 /// True when `text` is one or more of the ASCII digits 0 to 9 and nothing else.
 bool IsNumber(TextView text);
@@ -38,8 +66,8 @@ struct CheckOutcome {
   Text olderThanText;
 };
 
-/// The checks, in their fixed order, on arguments with empty ones already
-/// dropped. `programFolder` is the folder of the running executable.
+/// The checks, in their fixed order, on the parameters (empty arguments
+/// already dropped). `programFolder` is the folder of the running executable.
 CheckOutcome CheckParameters(const std::vector<Text>& args, const Text& programFolder,
                              FileSystem& fileSystem);
 

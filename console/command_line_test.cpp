@@ -25,8 +25,10 @@ TEST(SplitCommandLine, QuotesBlanksAndEmptyArguments) {
       {QARN_T("a\"b c\"d"), {QARN_T("ab cd")}},
       // A backslash never escapes a quote.
       {QARN_T("\"C:\\dir\\\" x"), {QARN_T("C:\\dir\\"), QARN_T("x")}},
-      // Empty quoted pairs and a lone quote at the end are dropped.
-      {QARN_T("a \"\" b \""), {QARN_T("a"), QARN_T("b")}},
+      // Empty quoted pairs and a lone quote at the end are empty arguments,
+      // kept so that the options are read before they are dropped.
+      {QARN_T("a \"\" b \""), {QARN_T("a"), QARN_T(""), QARN_T("b"), QARN_T("")}},
+      {QARN_T("\"\"\"\" x"), {QARN_T(""), QARN_T("x")}},
       {QARN_T("\"unclosed stretch"), {QARN_T("unclosed stretch")}},
       {QARN_T("\" 5\""), {QARN_T(" 5")}},
   };

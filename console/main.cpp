@@ -4,6 +4,7 @@
 #include "journal.h"
 #include "qarn.h"
 #include "qarn_process.h"
+#include "watch_lock.h"
 
 int main(int argc, char** argv) {
   using namespace qarn;
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
   const DateSettings dateSettings = LoadDateSettings();
   const ConsoleEnvironment env{
       SystemFileSystem(), SystemClock(),         dateSettings, ProgramFolderOf(ExecutablePath()),
-      ProgramName(),      &SystemJournalStore(), &WatchFolder};
+      ProgramName(),      &SystemJournalStore(), &WatchFolder, &SystemWatchLocks()};
   const int code = RunQarn(ProcessArguments(argc, argv), env, *out);
   out->Flush();
   return code;

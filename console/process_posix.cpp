@@ -8,9 +8,7 @@ namespace qarn {
 
 std::vector<Text> ProcessArguments(int argc, char** argv) {
   std::vector<Text> args;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] != '\0') args.emplace_back(argv[i]);
-  }
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   return args;
 }
 

@@ -22,7 +22,8 @@ TEST(ArgumentsOf, SkipsTheProgramsNameThenSplitsByTheConsolesRules) {
       {L"Qarn\tx", {L"x"}},
       // A backslash never escapes a quote, unlike in the C runtime's argv.
       {L"Qarn \"C:\\dir\\\" *.* -t 0", {L"C:\\dir\\", L"*.*", L"-t", L"0"}},
-      {L"Qarn a \"\" b", {L"a", L"b"}},
+      // Empty arguments are kept: the options are read before they are dropped.
+      {L"Qarn a \"\" b \"", {L"a", L"", L"b", L""}},
       {L"\"unclosed name", {}},
       {L"", {}},
   };

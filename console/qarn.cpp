@@ -37,6 +37,25 @@ int Undo(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOu
     out.Line(QARN_T("Nothing to undo in ") + folder);
     return kExitRefused;
   }
+  // A watch of the folder would order again what the undo puts back; the
+  // lock also keeps a watch from starting until the undo ends.
+  std::unique_ptr<FolderLock> lock;
+  const std::optional<FileIdentity> identity =
+      env.watchLocks != nullptr ? env.fileSystem.IdentityOf(folder) : std::nullopt;
+  if (identity) {
+    bool watched = false;
+    OpResult error;
+    lock = env.watchLocks->ForUndo(*identity, watched, error);
+    if (watched) {
+      out.Line(QARN_T("Error, qarn --watch is running on ") + folder +
+               QARN_T(": stop it before --undo"));
+      return kExitRefused;
+    }
+    if (!lock) {
+      return ReportUnexpected(out, env, QARN_T("Can't take back the last run on ") + folder,
+                              error.message);
+    }
+  }
   try {
     const std::optional<RunSummary> summary =
         UndoLastRun(folder, out, env.fileSystem, *env.journal);
@@ -75,58 +94,31 @@ const std::vector<Text>& OptionLines() {
   return lines;
 }
 
-int RunQarn(const std::vector<Text>& allArgs, const ConsoleEnvironment& env, ConsoleOutput& out) {
+int RunQarn(const std::vector<Text>& givenArgs, const ConsoleEnvironment& env, ConsoleOutput& out) {
+  const std::vector<Text> allArgs = WithoutEmpty(givenArgs);
   if (allArgs.size() == 1 && (allArgs[0] == QARN_T("--help") || allArgs[0] == QARN_T("-h"))) {
     for (const Text& line : Banner()) out.Line(line);
     for (const Text& line : OptionLines()) out.Line(line);
     return kExitOk;
   }
-  if (!allArgs.empty() && allArgs[0] == QARN_T("--undo")) {
-    return Undo({allArgs.begin() + 1, allArgs.end()}, env, out);
-  }
-  // Options count only before the four parameters, so that no folder or
-  // mask is ever taken for one: the last four arguments are never options,
-  // and a command line of four arguments is read as it always was.
-  bool preview = false;
-  bool journal = true;
-  bool watch = false;
-  std::optional<std::int32_t> settle;
-  std::size_t first = 0;
-  for (; allArgs.size() - first > 4; ++first) {
-    if (allArgs[first] == QARN_T("--dry-run")) {
-      preview = true;
-    } else if (allArgs[first] == QARN_T("--no-journal")) {
-      journal = false;
-    } else if (allArgs[first] == QARN_T("--watch")) {
-      watch = true;
-    } else if (allArgs[first] == QARN_T("--settle") && allArgs.size() - first > 5) {
-      // Its value, too, stands before the four parameters.
-      ++first;
-      const std::optional<std::int32_t> seconds =
-          IsNumber(allArgs[first]) ? ToOlderThan(allArgs[first]) : std::nullopt;
-      if (!seconds || *seconds > kMaxSettleSeconds) {
-        out.Line(AsciiText("Error, --settle takes a number of seconds up to 86400"));
-        return kExitRefused;
-      }
-      settle = seconds;
-    } else {
-      break;
-    }
-  }
-  if (settle && !watch) {
-    out.Line(AsciiText("Error, --settle goes with --watch"));
-    return kExitRefused;
-  }
-  if (watch && preview) {
-    out.Line(AsciiText("Error, --watch cannot preview"));
-    return kExitRefused;
-  }
-  const std::vector<Text> args(allArgs.begin() + static_cast<std::ptrdiff_t>(first), allArgs.end());
-  if (args.size() == 1 && args[0] == QARN_T("--version")) {
+  if (allArgs.size() == 1 && allArgs[0] == QARN_T("--version")) {
     out.Line(AsciiText("qarn " QARN_VERSION));
     return kExitOk;
   }
-
+  if (!allArgs.empty() && allArgs[0] == QARN_T("--undo")) {
+    return Undo({allArgs.begin() + 1, allArgs.end()}, env, out);
+  }
+  const CommandLine options = ReadCommandLine(givenArgs);
+  if (!options.refusal.empty()) {
+    out.Line(options.refusal);
+    return kExitRefused;
+  }
+  const std::vector<Text>& args = options.parameters;
+  // Options without parameters are no request for the banner.
+  if (args.empty() && !allArgs.empty()) {
+    out.Line(AsciiText("Error, Not enough parameters"));
+    return kExitRefused;
+  }
   CheckOutcome checked = CheckParameters(args, env.programFolder, env.fileSystem);
   for (const Text& line : checked.lines) out.Line(line);
   if (!checked.request) return checked.exitCode;
@@ -144,10 +136,23 @@ int RunQarn(const std::vector<Text>& allArgs, const ConsoleEnvironment& env, Con
                               env.clock,
                               env.dateSettings,
                               Wording::Console,
-                              journal ? env.journal : nullptr,
-                              preview};
+                              options.journal ? env.journal : nullptr,
+                              options.preview};
   try {
-    if (watch) {
+    if (options.watch) {
+      // Held until the watch ends, so that no undo of the folder puts back
+      // what the watch would order again at once.
+      std::unique_ptr<FolderLock> lock;
+      const std::optional<FileIdentity> identity =
+          env.watchLocks != nullptr ? env.fileSystem.IdentityOf(request.FolderPath) : std::nullopt;
+      if (identity) {
+        OpResult lockError;
+        lock = env.watchLocks->ForWatch(*identity, lockError);
+        if (!lock) {
+          return ReportUnexpected(out, env, QARN_T("Can't watch folder ") + request.FolderPath,
+                                  lockError.message);
+        }
+      }
       // Watching starts before the first run, so that nothing arriving
       // during it goes unseen.
       OpResult error{Status::Unsupported, AsciiText("not available")};
@@ -158,7 +163,7 @@ int RunQarn(const std::vector<Text>& allArgs, const ConsoleEnvironment& env, Con
                                 error.message);
       }
       WatchTimes times;
-      times.settleMs = std::int64_t{settle.value_or(kDefaultSettleSeconds)} * 1000;
+      times.settleMs = std::int64_t{options.settle.value_or(kDefaultSettleSeconds)} * 1000;
       return WatchAndOrder(request, times, runEnv, out, *watcher);
     }
     const RunSummary summary = OrderFolder(request, out, runEnv);

@@ -8,6 +8,7 @@
 #include "order.h"
 #include "progress_lines.h"
 #include "text.h"
+#include "watch_lock.h"
 
 namespace qarn {
 
@@ -37,12 +38,15 @@ struct ConsoleEnvironment {
   JournalStore* journal = nullptr;
   /// Starts watching a folder for --watch; none: --watch cannot watch.
   std::unique_ptr<FolderWatch> (*watchFolder)(const Text& path, OpResult& error) = nullptr;
+  /// The locks that keep an undo out of a watched folder; none: no watch
+  /// is ever seen.
+  WatchLocks* watchLocks = nullptr;
 };
 
 /// What --help shows after the banner.
 const std::vector<Text>& OptionLines();
 
-/// Runs the console program on its arguments (empty ones already dropped).
+/// Runs the console program on its arguments as given, empty ones included.
 int RunQarn(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOutput& out);
 
 }  // namespace qarn

@@ -12,7 +12,7 @@
 
 namespace qarn {
 
-/// The arguments after the program's own name, empty ones dropped.
+/// The arguments after the program's own name, empty ones included.
 std::vector<Text> ProcessArguments(int argc, char** argv);
 
 /// The folder part of an executable's path by the platform's rule.

@@ -112,6 +112,7 @@ struct Console {
   Text programFolder = QARN_T("/opt/quarrin");
   bool withJournal = true;
   std::unique_ptr<FolderWatch> (*watchFolder)(const Text&, OpResult&) = nullptr;
+  WatchLocks* watchLocks = nullptr;
   RecordingOutput output;
 
   explicit Console(const Text& folderPath = QARN_T("/inbox")) : folder(folderPath), fs(folderPath) {
@@ -121,9 +122,14 @@ struct Console {
   int Run(const std::vector<Text>& args) {
     output = RecordingOutput();
     journals.nowMicroseconds += 1000000;
-    const ConsoleEnvironment env{
-        fs,         clock, dates, programFolder, QARN_T("qarn"), withJournal ? &journals : nullptr,
-        watchFolder};
+    const ConsoleEnvironment env{fs,
+                                 clock,
+                                 dates,
+                                 programFolder,
+                                 QARN_T("qarn"),
+                                 withJournal ? &journals : nullptr,
+                                 watchFolder,
+                                 watchLocks};
     return RunQarn(args, env, output);
   }
   bool Says(const Text& line) const {
@@ -153,12 +159,6 @@ TEST(RunQarn, OptionsCountOnlyBeforeTheFourParameters) {
       {"both, either order", inbox, {noJournal, dryRun, inbox, all, t, zero}, all, true, false},
       {"both, repeated", inbox, {dryRun, noJournal, dryRun, inbox, all, t, zero}, all, true, false},
       {"a folder --dry-run", dryRun, {dryRun, all, t, zero}, all, false, true},
-      {"a folder --dry-run after an option",
-       dryRun,
-       {noJournal, dryRun, all, t, zero},
-       all,
-       false,
-       false},
       {"a mask --dry-run", inbox, {inbox, dryRun, t, zero}, dryRun, false, true},
       {"a mask --no-journal after an option",
        inbox,
@@ -239,12 +239,8 @@ TEST(RunQarn, WatchTakesTheRunsChecksAndItsOwnOptionsBeforeTheFourParameters) {
        {watch, settle, QARN_T("86401"), inbox, all, t, zero},
        2,
        badSettle},
-      // Its value would be one of the four parameters: no option, so five
-      // parameters.
-      {"a settle time without its value",
-       {watch, settle, inbox, all, t, zero},
-       2,
-       QARN_T("Error, Too many parameters")},
+      // The folder taken for its value: no number.
+      {"a settle time without its value", {watch, settle, inbox, all, t, zero}, 2, badSettle},
       {"a preview",
        {watch, QARN_T("--dry-run"), inbox, all, t, zero},
        2,
@@ -286,6 +282,128 @@ TEST(RunQarn, WatchTakesTheRunsChecksAndItsOwnOptionsBeforeTheFourParameters) {
                 "qarn: error: Can't watch folder /inbox (inotify_init1: Too many open files)")});
   EXPECT_TRUE(console.output.out.empty());
   EXPECT_TRUE(console.fs.At(QARN_T("a.txt")));
+}
+
+// A line of four arguments is the four parameters whatever they spell; in a
+// longer one the leading words that name an option are options. A folder
+// named as an option is then left with three parameters, and refused.
+TEST(RunQarn, AFolderNamedAsAnOptionIsOrderedOnlyByAFourWordLine) {
+  const Text dryRun = QARN_T("--dry-run");
+  const Text noJournal = QARN_T("--no-journal");
+  const Text all = QARN_T("*.*");
+  const Text t = QARN_T("-t");
+  const Text zero = QARN_T("0");
+  struct Case {
+    std::vector<Text> args;
+    int exitCode;
+    Text firstLine;
+  };
+  const Text start = QARN_T("Processing, sort by file extention *.*...");
+  const Text refused = QARN_T("Error, Not enough parameters");
+  const std::vector<Case> cases = {
+      {{dryRun, all, t, zero}, kExitOk, start},
+      {{noJournal, dryRun, all, t, zero}, kExitRefused, refused},
+      {{dryRun, dryRun, all, t, zero}, kExitRefused, refused},
+      {{dryRun}, kExitRefused, refused},
+  };
+  for (const Case& c : cases) {
+    Console console(dryRun);
+    console.Add(QARN_T("a.txt"));
+    EXPECT_EQ(console.Run(c.args), c.exitCode) << c.args.size();
+    ASSERT_FALSE(console.output.out.empty());
+    EXPECT_EQ(console.output.out.front(), c.firstLine) << c.args.size();
+    EXPECT_EQ(!console.fs.At(QARN_T("a.txt")), c.exitCode == kExitOk) << c.args.size();
+  }
+}
+
+// Empty arguments are dropped, but only once the options are read: an empty
+// argument beside an option, wherever it stands, leaves the line doing what
+// it does without it. Only a line of four words that starts with an option's
+// name, which alone orders a folder of that name, is refused with one: the
+// option is then read as one, and three parameters remain.
+TEST(RunQarn, AnEmptyArgumentAnywhereBesideTheOptionsChangesNothing) {
+  const Text dryRun = QARN_T("--dry-run");
+  const Text noJournal = QARN_T("--no-journal");
+  const Text watch = QARN_T("--watch");
+  const Text settle = QARN_T("--settle");
+  const Text undo = QARN_T("--undo");
+  const Text inbox = QARN_T("/inbox");
+  const Text all = QARN_T("*.*");
+  const Text t = QARN_T("-t");
+  const Text zero = QARN_T("0");
+  const Text notEnough = QARN_T("Error, Not enough parameters");
+  const Text badSettle = QARN_T("Error, --settle takes a number of seconds up to 86400");
+  struct Case {
+    Text folder;
+    std::vector<Text> args;
+    Text refusal;                 // with an empty argument anywhere; none: as without it
+    std::size_t settleValue = 0;  // where an empty argument becomes --settle's value
+  };
+  const std::vector<Case> cases = {
+      {inbox, {inbox, all, t, zero}, {}},
+      {inbox, {dryRun, inbox, all, t, zero}, {}},
+      {inbox, {noJournal, inbox, all, t, zero}, {}},
+      {inbox, {noJournal, dryRun, inbox, all, t, zero}, {}},
+      {inbox, {watch, inbox, all, t, zero}, {}},
+      {inbox, {watch, noJournal, inbox, all, t, zero}, {}},
+      {inbox, {watch, settle, QARN_T("3"), inbox, all, t, zero}, {}, 2},
+      {inbox, {settle, QARN_T("3"), watch, inbox, all, t, zero}, {}, 1},
+      {inbox, {dryRun, watch, inbox, all, t, zero}, {}},
+      {inbox, {undo, inbox}, {}},
+      {inbox, {QARN_T("--help")}, {}},
+      {inbox, {QARN_T("--version")}, {}},
+      // Alone, four words that name the folder as the option; here there is
+      // no such folder.
+      {inbox, {dryRun, inbox, all, t}, notEnough},
+      // Alone, four words that order the folder named as the option.
+      {dryRun, {dryRun, QARN_T("d"), t, zero}, notEnough},
+      {noJournal, {noJournal, all, t, zero}, notEnough},
+      {watch, {watch, all, t, zero}, notEnough},
+  };
+  struct Outcome {
+    int exitCode;
+    std::vector<Text> out, err, paths;
+    std::size_t journals;
+  };
+  auto run = [](const Case& c, const std::vector<Text>& args) {
+    Console console(c.folder);
+    console.watchFolder = &WatchStillFolder;
+    for (const char* name : {"a.txt", "d"}) console.Add(AsciiText(name));
+    // A run to take back.
+    if (c.args.front() == QARN_T("--undo"))
+      console.Run({c.folder, QARN_T("*.*"), QARN_T("-t"), QARN_T("0")});
+    const std::size_t journalsBefore = console.journals.files.size();
+    const int exitCode = console.Run(args);
+    return Outcome{exitCode, console.output.out, console.output.err, console.fs.Paths(),
+                   console.journals.files.size() - journalsBefore};
+  };
+  for (const Case& c : cases) {
+    const Outcome alone = run(c, c.args);
+    for (std::size_t at = 0; at <= c.args.size(); ++at) {
+      std::vector<Text> args = c.args;
+      args.insert(args.begin() + static_cast<std::ptrdiff_t>(at), Text());
+      const Outcome outcome = run(c, args);
+      const Text refusal = at == c.settleValue && c.settleValue != 0 ? badSettle : c.refusal;
+      const std::string what = std::string("case ") + std::to_string(&c - cases.data()) +
+                               ", empty argument at " + std::to_string(at);
+      if (refusal.empty()) {
+        EXPECT_EQ(outcome.exitCode, alone.exitCode) << what;
+        EXPECT_EQ(outcome.out, alone.out) << what;
+        EXPECT_EQ(outcome.err, alone.err) << what;
+        EXPECT_EQ(outcome.paths, alone.paths) << what;
+        EXPECT_EQ(outcome.journals, alone.journals) << what;
+      } else {
+        EXPECT_EQ(outcome.exitCode, kExitRefused) << what;
+        EXPECT_EQ(outcome.out, std::vector<Text>{refusal}) << what;
+        EXPECT_EQ(outcome.paths, (std::vector<Text>{QARN_T("a.txt"), QARN_T("d")})) << what;
+        EXPECT_EQ(outcome.journals, 0u) << what;
+      }
+      // Whatever else: a line with --dry-run in it moves nothing.
+      if (std::find(args.begin(), args.end(), dryRun) != args.end()) {
+        EXPECT_EQ(outcome.paths, (std::vector<Text>{QARN_T("a.txt"), QARN_T("d")})) << what;
+      }
+    }
+  }
 }
 
 TEST(RunQarn, APreviewIsRefusedWithTheRunsMessageAndExitCode) {
@@ -422,6 +540,144 @@ TEST(RunQarn, UndoExitCodesTellWhatHappened) {
             kExitOk);
   EXPECT_EQ(noJournal.Run(undo), kExitRefused);
   EXPECT_EQ(noJournal.output.out, std::vector<Text>{QARN_T("Nothing to undo in /inbox")});
+}
+
+// Locks as the system's behave: shared by watches, taken alone by an undo.
+class FakeWatchLocks final : public WatchLocks {
+ public:
+  int watches = 0;  // watches holding a folder's lock now
+  bool undoing = false;
+  std::optional<OpResult> failure;
+  std::vector<FileIdentity> asked;
+
+  class Held final : public FolderLock {
+   public:
+    explicit Held(int& count) : count_(count) { ++count_; }
+    ~Held() override { --count_; }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+   private:
+    int& count_;
+  };
+  class HeldAlone final : public FolderLock {
+   public:
+    explicit HeldAlone(bool& flag) : flag_(flag) { flag_ = true; }
+    ~HeldAlone() override { flag_ = false; }
+    HeldAlone(const HeldAlone&) = delete;
+    HeldAlone& operator=(const HeldAlone&) = delete;
+
+   private:
+    bool& flag_;
+  };
+
+  std::unique_ptr<FolderLock> ForWatch(const FileIdentity& folder, OpResult& error) override {
+    asked.push_back(folder);
+    if (failure) {
+      error = *failure;
+      return nullptr;
+    }
+    return std::make_unique<Held>(watches);
+  }
+  std::unique_ptr<FolderLock> ForUndo(const FileIdentity& folder, bool& watched,
+                                      OpResult& error) override {
+    asked.push_back(folder);
+    watched = watches > 0;
+    if (watched) return nullptr;
+    if (failure) {
+      error = *failure;
+      return nullptr;
+    }
+    return std::make_unique<HeldAlone>(undoing);
+  }
+};
+
+// An undo of the watched folder, asked for at the watch's first wait.
+struct UndoDuringWatch {
+  const ConsoleEnvironment& env;
+  std::vector<Text> args;
+  RecordingOutput output;
+  int exitCode = -1;
+};
+UndoDuringWatch* gUndoDuringWatch = nullptr;
+
+class WatchThatUndoes final : public FolderWatch {
+ public:
+  WaitResult Wait(std::int64_t) override {
+    UndoDuringWatch& undo = *gUndoDuringWatch;
+    if (undo.exitCode == -1) undo.exitCode = RunQarn(undo.args, undo.env, undo.output);
+    return {WaitEnd::Stop, {}, false, {}};
+  }
+  bool StopRequested() override { return false; }
+  EntryState Look(TextView) override { return {true, false, {0, 0}}; }
+  Hold HoldAgainstWriters(TextView) override { return Hold::Held; }
+  void Release() override {}
+  bool ReportsCloses() const override { return true; }
+  Text GoneReason() override { return {}; }
+};
+
+std::unique_ptr<FolderWatch> StartWatchThatUndoes(const Text&, OpResult&) {
+  return std::make_unique<WatchThatUndoes>();
+}
+
+TEST(RunQarn, UndoIsRefusedWhileAWatchHoldsTheFolder) {
+  const std::vector<Text> run = {QARN_T("/inbox"), QARN_T("*.*"), QARN_T("-t"), QARN_T("0")};
+  const std::vector<Text> watch = {QARN_T("--watch"), QARN_T("/inbox"), QARN_T("*.*"), QARN_T("-t"),
+                                   QARN_T("0")};
+  const std::vector<Text> undo = {QARN_T("--undo"), QARN_T("/inbox")};
+
+  // Undo asked while the watch runs: refused, the files stay ordered; once
+  // the watch has ended, the undo goes ahead.
+  Console console;
+  FakeWatchLocks locks;
+  console.watchLocks = &locks;
+  console.watchFolder = &StartWatchThatUndoes;
+  console.Add(QARN_T("a.txt"));
+  ASSERT_EQ(console.Run(run), kExitOk);
+  const ConsoleEnvironment undoEnv{
+      console.fs,     console.clock,     console.dates, console.programFolder,
+      QARN_T("qarn"), &console.journals, nullptr,       &locks};
+  UndoDuringWatch undoing{undoEnv, undo, {}, -1};
+  gUndoDuringWatch = &undoing;
+  const int watchCode = console.Run(watch);
+  gUndoDuringWatch = nullptr;
+  const int undoCode = undoing.exitCode;
+  const std::vector<Text>& undoLines = undoing.output.out;
+  EXPECT_EQ(watchCode, kExitOk);
+  EXPECT_EQ(undoCode, kExitRefused);
+  EXPECT_EQ(
+      undoLines,
+      std::vector<Text>{QARN_T("Error, qarn --watch is running on /inbox: stop it before --undo")});
+  EXPECT_EQ(
+      console.fs.Paths(),
+      (std::vector<Text>{QARN_T("txt"), QARN_T("txt") + Text(1, kSeparator) + QARN_T("a.txt")}));
+  EXPECT_EQ(locks.watches, 0);
+  // Asked by the folder's identity, both of them.
+  EXPECT_EQ(locks.asked, (std::vector<FileIdentity>{{1, 1}, {1, 1}}));
+
+  EXPECT_EQ(console.Run(undo), kExitOk);
+  EXPECT_EQ(console.fs.Paths(), std::vector<Text>{QARN_T("a.txt")});
+  EXPECT_FALSE(locks.undoing);
+
+  // A lock that cannot be taken: an error, nothing touched.
+  Console failing;
+  FakeWatchLocks broken;
+  broken.failure = OpResult{Status::AccessDenied, QARN_T("can't lock /state/x: Permission denied")};
+  failing.watchLocks = &broken;
+  failing.watchFolder = &WatchStillFolder;
+  failing.Add(QARN_T("a.txt"));
+  ASSERT_EQ(failing.Run(run), kExitOk);
+  EXPECT_EQ(failing.Run(undo), kExitUnexpected);
+  EXPECT_EQ(failing.output.err,
+            std::vector<Text>{QARN_T("qarn: error: Can't take back the last run on /inbox "
+                                     "(can't lock /state/x: Permission denied)")});
+  failing.Add(QARN_T("b.txt"));
+  EXPECT_EQ(failing.Run(watch), kExitUnexpected);
+  EXPECT_EQ(failing.output.err,
+            std::vector<Text>{QARN_T("qarn: error: Can't watch folder /inbox "
+                                     "(can't lock /state/x: Permission denied)")});
+  EXPECT_TRUE(failing.output.out.empty());
+  EXPECT_TRUE(failing.fs.At(QARN_T("b.txt")));
 }
 
 TEST(RunQarn, AJournalThatCannotBeWrittenEndsTheRunBeforeItsFirstMove) {

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<qarn::Text> args = qarn::SplitCommandLine(line);
   std::string quoted;
   for (const qarn::Text& arg : args) {
-    // Empty arguments are dropped, and quotes never survive into one.
-    if (arg.empty() || arg.find('"') != qarn::Text::npos) std::abort();
+    // Quotes never survive into an argument (empty ones are kept).
+    if (arg.find('"') != qarn::Text::npos) std::abort();
     quoted += " \"" + arg + "\"";
   }
   // Every argument, quoted and joined again, splits into the same arguments.

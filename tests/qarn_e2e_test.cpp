@@ -99,6 +99,67 @@ TEST(QarnChecks, BannerWithoutArguments) {
   EXPECT_EQ(lines[5], "# Usage: Qarn [FolderPath] [FilesMask] [-SortType] [OlderThan] #");
 }
 
+// The options are read before empty arguments are dropped: an empty argument
+// beside an option never makes the option a folder, and a preview never
+// moves a file.
+TEST(QarnChecks, AnEmptyArgumentBesideAnOptionNeverMakesItAFolder) {
+  TempFolder dir;
+  TempFolder state;
+  dir.MakeFolder("d");
+  dir.Write("d/a.txt");
+  // Folders named as the options, which four words alone would order.
+  for (const std::string option : {"--dry-run", "--no-journal", "--watch"}) {
+    dir.MakeFolder(option);
+    dir.Write(option + "/d");
+  }
+  const std::set<std::string> before = dir.Tree();
+  auto qarnIn = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"-c", "cd \"$0\" && exec \"$@\"", dir.path(), QARN_BINARY});
+    return RunProgram("/bin/sh", args, {"TZ=UTC", "LC_ALL=C", "XDG_STATE_HOME=" + state.path()});
+  };
+  auto withEmptyAt = [](std::vector<std::string> args, std::size_t at) {
+    args.insert(args.begin() + static_cast<std::ptrdiff_t>(at), "");
+    return args;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+    int exitCode;
+  };
+  std::vector<Case> cases;
+  for (const std::string option : {"--dry-run", "--no-journal", "--watch"}) {
+    for (std::size_t at = 0; at <= 4; ++at) {
+      cases.push_back(
+          {withEmptyAt({option, "d", "-t", "0"}, at), {"Error, Not enough parameters"}, 2});
+    }
+  }
+  for (std::size_t at = 0; at <= 5; ++at) {
+    cases.push_back({withEmptyAt({"--dry-run", "d", "*", "-t", "0"}, at),
+                     {"Processing, sort by file extention *...",
+                      "file: a.txt would move to: d/txt/", "Finished !"},
+                     0});
+  }
+  const std::string badSettle = "Error, --settle takes a number of seconds up to 86400";
+  cases.push_back({{"--watch", "--settle", "", "5", "d", "*", "-t", "0"}, {badSettle}, 2});
+  cases.push_back(
+      {{"--watch", "--settle", "5", "d", "*", "-t", ""}, {"Error, Not enough parameters"}, 2});
+  cases.push_back({{"--undo", "", "d"}, {"Nothing to undo in d"}, 2});
+  cases.push_back({{"", "--undo", "d"}, {"Nothing to undo in d"}, 2});
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& arg : c.args) what += " '" + arg + "'";
+    const ProgramResult result = qarnIn(c.args);
+    EXPECT_EQ(result.Lines(), c.lines) << what;
+    EXPECT_EQ(result.exitCode, c.exitCode) << what;
+    EXPECT_EQ(dir.Tree(), before) << what;
+  }
+
+  // Where no option stands, an empty argument is dropped as it always was.
+  const ProgramResult plain = qarnIn({"d", "*", "", "-t", "0", ""});
+  EXPECT_EQ(plain.exitCode, 0) << plain.out;
+  EXPECT_TRUE(dir.Tree().count("d/txt/a.txt")) << plain.out;
+}
+
 TEST(QarnRun, OrdersByExtensionAndReportsEachFile) {
   TempFolder dir;
   for (const char* name : {"Report.PDF", "archive.tar.gz", "README", "photo.jpg"}) dir.Write(name);

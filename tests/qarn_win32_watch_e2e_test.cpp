@@ -58,6 +58,12 @@ class Watching {
 
   /// Waits up to `ms` milliseconds for `done`; true once it holds.
   bool WaitFor(const std::function<bool()>& done, DWORD ms) { return testing::WaitUntil(done, ms); }
+  /// Ends the program at once, as Task Manager does.
+  void Kill() {
+    TerminateProcess(process_.hProcess, 99);
+    WaitForSingleObject(process_.hProcess, INFINITE);
+    JoinReaders();
+  }
   /// The exit code, once the program ended within `ms` milliseconds.
   std::optional<DWORD> ExitCode(int ms) {
     if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) {
@@ -145,6 +151,33 @@ TEST(QarnExeWatch, TheFolderRenamedEndsTheWatchWithExitCode1) {
   EXPECT_EQ(qarn.ExitCode(testing::kPatienceMs), std::optional<DWORD>(1));
   EXPECT_EQ(qarn.Err(), "Qarn: error: Stopped watching " + Narrow(folder) +
                             " (the folder is no longer there)\r\n");
+}
+
+// The watch would order again what the undo puts back; its lock goes with
+// its process, also when the process is ended from outside.
+TEST(QarnExeWatch, UndoIsRefusedWhileTheWatchRunsAndWorksOnceItIsEnded) {
+  TempFolder dir;
+  dir.Write(L"a.txt");
+  const std::wstring qarnExe = testing::ProgramBesideThis(L"Qarn.exe");
+  Watching qarn(L"--watch --settle 1 " + Quoted(dir.path()) + L" *.* -t 0");
+  ASSERT_TRUE(
+      qarn.WaitFor([&] { return qarn.Says(Moved(dir, "a.txt", "txt")); }, testing::kPatienceMs))
+      << qarn.Out() << qarn.Err();
+  // Another spelling of the folder meets the same lock.
+  for (const std::wstring& spelling : {dir.path(), dir.path() + L"\\"}) {
+    const testing::ProgramResult refused =
+        testing::RunProgram(qarnExe, L"--undo " + Quoted(spelling));
+    EXPECT_EQ(refused.exitCode, 2u) << refused.out;
+    EXPECT_EQ(refused.out, "Error, qarn --watch is running on " + Narrow(spelling) +
+                               ": stop it before --undo\r\n");
+  }
+  EXPECT_EQ(dir.Read(L"txt\\a.txt"), "a.txt");
+
+  qarn.Kill();
+  const testing::ProgramResult undone =
+      testing::RunProgram(qarnExe, L"--undo " + Quoted(dir.path()));
+  EXPECT_EQ(undone.exitCode, 0u) << undone.out;
+  EXPECT_EQ(dir.Read(L"a.txt"), "a.txt");
 }
 
 TEST(QarnExeWatch, RefusedAsARunWouldBe) {

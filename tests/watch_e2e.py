@@ -18,6 +18,8 @@
   run of thousands of files: every file is in its folder or
   in its subfolder, each moved one has its line, and --undo takes back
   exactly those;
+- --undo is refused (exit 2) while a watch runs on the folder, and takes the
+  run back once the watch was killed;
 - the folder removed or renamed ends it with exit 1 and a report; a refused
   command line exits 2 as a run does; the runs go into the journal;
 - "burst": 10,000 files copied in at once are all ordered, in a few runs
@@ -410,6 +412,40 @@ def case_folder_gone(qarn, base):
         check(w.err.decode() == expected, "gone (%s): report %r" % (how, w.err))
 
 
+def case_undo_while_watching(qarn, base):
+    """--undo is refused while a watch runs on the folder, under any spelling
+    of it; the lock goes with the watch's process, also when it is killed."""
+    folder = os.path.join(base, "undo-watched")
+    link = folder + "-link"
+    os.mkdir(folder)
+    os.symlink(folder, link)
+    state = os.path.join(base, "state-undo")
+    w = Watch(qarn, state, folder, settle=1)
+    started(w)
+    for name in ("a.txt", "b.pdf"):
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(name)
+    wanted = [moved(folder, "a.txt", "txt"), moved(folder, "b.pdf", "pdf")]
+    check(w.wait_until(lambda: all(l in w.texts() for l in wanted), PATIENCE), "undo-watched: both ordered")
+    # A second watch of the folder is no undo: it runs beside the first.
+    second = Watch(qarn, state, link, settle=1)
+    check(started(second), "undo-watched: a second watch of the folder starts")
+    second.stop()
+    env = dict(os.environ, XDG_STATE_HOME=state, LC_ALL="C")
+    for spelling in (folder, folder + "/", link):
+        undo = subprocess.run([qarn, "--undo", spelling], capture_output=True, env=env, timeout=PATIENCE)
+        expected = "Error, qarn --watch is running on %s: stop it before --undo\n" % spelling
+        check(undo.returncode == 2 and undo.stdout.decode() == expected and undo.stderr == b"",
+              "undo-watched: refused for %s (%d %r %r)" % (spelling, undo.returncode, undo.stdout, undo.stderr))
+    check(sorted(os.listdir(folder)) == ["pdf", "txt"], "undo-watched: the files stay ordered")
+    w.proc.kill()
+    check(w.end(PATIENCE) == -signal.SIGKILL, "undo-watched: the watch was killed")
+    undo = subprocess.run([qarn, "--undo", folder], capture_output=True, env=env, timeout=PATIENCE)
+    check(undo.returncode == 0 and undo.stdout.count(b" moved back to: ") == 2,
+          "undo-watched: once the watch is gone, --undo takes the run back (%d %r)" % (undo.returncode, undo.stdout))
+    check(sorted(os.listdir(folder)) == ["a.txt", "b.pdf"], "undo-watched: the files are back")
+
+
 def case_refused(qarn, base):
     env = dict(os.environ, LC_ALL="C")
     cases = [
@@ -504,7 +540,7 @@ def main():
         if args.case == "quick":
             for case in (case_refused, case_arrivals, case_slow_writer, case_part_rename,
                          case_write_only, case_hard_link, case_comes_of_age, case_folder_gone,
-                         case_stop_mid_run):
+                         case_stop_mid_run, case_undo_while_watching):
                 if args.only is None or case.__name__ == "case_" + args.only:
                     case(qarn, base)
         elif args.case == "burst":

@@ -1,5 +1,6 @@
 // QarnG.exe: the window on Windows. Builds the core's services, creates the
 // one window and handles its messages until it closes.
+#include "command_line.h"
 #include "frmMain.h"
 #include "process_win32.h"
 #include "shell_holders.h"
@@ -17,7 +18,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   qarn::window::CoreServices services = qarn::window::SystemServices();
   // Split as Explorer's "%L" in quotes needs it: a backslash never escapes
   // a quote, so "C:\" stays the drive root.
-  services.arguments = qarn::ArgumentsOf(GetCommandLineW());
+  services.arguments = qarn::WithoutEmpty(qarn::ArgumentsOf(GetCommandLineW()));
   services.edition = L"Windows edition: Win32 and Common Controls";
 
   qarn::win32::TForm1 Form1;

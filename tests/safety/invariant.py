@@ -185,9 +185,11 @@ def one_run(qarn, plan, root, mask, date_keys, traits, options, stats, taken):
 
     if mask == b"":
         # An empty argument is dropped, which leaves three: nothing is touched.
+        # With --dry-run before them the same: the option is read before the
+        # empty argument is dropped, never taken for the folder.
         expected = Expected()
         expected.out, expected.exit_code = b"Error, Not enough parameters\n", 2
-        foretold = None  # with --dry-run before them, three arguments would be four
+        foretold = expected
     else:
         def model():
             return Run(folder, folder_arg, plan.switch, mask, plan.age, date_keys, traits)

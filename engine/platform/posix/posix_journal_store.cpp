@@ -17,33 +17,11 @@
 
 #include "journal.h"
 #include "posix_move.h"
+#include "state_folder.h"
 
 namespace qarn {
 
 namespace {
-
-// The state folder: $XDG_STATE_HOME when it is an absolute path, as the base
-// directory rules ask; else ~/.local/state. Empty when neither is known.
-std::string StateFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/quarrin";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/quarrin";
-  return {};
-}
-
-// Creates `path` and the folders above it that are missing; private to the
-// user, as the journals name their files.
-int MakeFolders(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    if (slash == std::string::npos) break;
-  }
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return errno;
-  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-}
 
 // A journal written with plain writes at its end, a batch of moves at a
 // time: once a write returns, what it wrote is in the system's page cache
@@ -75,8 +53,8 @@ class PosixJournalFile final : public JournalFile {
   OpResult Write(std::string_view bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t wrote = pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(length_ + done));
+      const ssize_t wrote =
+          pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(length_ + done));
       if (wrote < 0 && errno == EINTR) continue;
       if (wrote <= 0) {
         const int error = wrote < 0 ? errno : EIO;

@@ -4,25 +4,13 @@
 
 #include "journal.h"
 #include "win_error.h"
+#include "win_state_folder.h"
 
 namespace qarn {
 
 namespace {
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
-// %LOCALAPPDATA%\Quarrin; empty when the variable is not set.
-std::wstring StateFolder() {
-  std::wstring base(MAX_PATH, L'\0');
-  DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), MAX_PATH);
-  if (length > MAX_PATH) {
-    base.resize(length);
-    length = GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), length);
-  }
-  if (length == 0) return {};
-  base.resize(length);
-  return base + L"\\Quarrin";
-}
 
 class WinJournalFile final : public JournalFile {
  public:
