@@ -612,7 +612,6 @@ class WatchThatUndoes final : public FolderWatch {
   EntryState Look(TextView) override { return {true, false, {0, 0}}; }
   Hold HoldAgainstWriters(TextView) override { return Hold::Held; }
   void Release() override {}
-  bool ReportsCloses() const override { return true; }
   Text GoneReason() override { return {}; }
 };
 

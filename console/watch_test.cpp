@@ -228,7 +228,9 @@ TEST(WatchAndOrder, AFileLeftToAWriterIsAskedAboutAgainEachSettleTimeWithoutARun
     f.Run();
     const auto files = f.out.FileLines();
     EXPECT_EQ(files.size(), 1u) << c.what;
-    if (files.size() == 1) EXPECT_EQ(files.begin()->second, c.movedAtMs) << c.what;
+    if (files.size() == 1) {
+      EXPECT_EQ(files.begin()->second, c.movedAtMs) << c.what;
+    }
     // The first run, the one 5 s after it arrived that left it, and the one
     // that moved it; the askings in between, every 5 s, write nothing.
     EXPECT_EQ(f.out.Runs(), c.runs) << c.what;
