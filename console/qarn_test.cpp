@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "fake_file_system.h"
 #include "fake_journal_store.h"
+#include "fake_watch_locks.h"
 #include "quarrin_version.h"
 
 namespace qarn {
@@ -541,56 +542,6 @@ TEST(RunQarn, UndoExitCodesTellWhatHappened) {
   EXPECT_EQ(noJournal.Run(undo), kExitRefused);
   EXPECT_EQ(noJournal.output.out, std::vector<Text>{QARN_T("Nothing to undo in /inbox")});
 }
-
-// Locks as the system's behave: shared by watches, taken alone by an undo.
-class FakeWatchLocks final : public WatchLocks {
- public:
-  int watches = 0;  // watches holding a folder's lock now
-  bool undoing = false;
-  std::optional<OpResult> failure;
-  std::vector<FileIdentity> asked;
-
-  class Held final : public FolderLock {
-   public:
-    explicit Held(int& count) : count_(count) { ++count_; }
-    ~Held() override { --count_; }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-   private:
-    int& count_;
-  };
-  class HeldAlone final : public FolderLock {
-   public:
-    explicit HeldAlone(bool& flag) : flag_(flag) { flag_ = true; }
-    ~HeldAlone() override { flag_ = false; }
-    HeldAlone(const HeldAlone&) = delete;
-    HeldAlone& operator=(const HeldAlone&) = delete;
-
-   private:
-    bool& flag_;
-  };
-
-  std::unique_ptr<FolderLock> ForWatch(const FileIdentity& folder, OpResult& error) override {
-    asked.push_back(folder);
-    if (failure) {
-      error = *failure;
-      return nullptr;
-    }
-    return std::make_unique<Held>(watches);
-  }
-  std::unique_ptr<FolderLock> ForUndo(const FileIdentity& folder, bool& watched,
-                                      OpResult& error) override {
-    asked.push_back(folder);
-    watched = watches > 0;
-    if (watched) return nullptr;
-    if (failure) {
-      error = *failure;
-      return nullptr;
-    }
-    return std::make_unique<HeldAlone>(undoing);
-  }
-};
 
 // An undo of the watched folder, asked for at the watch's first wait.
 struct UndoDuringWatch {

@@ -41,6 +41,7 @@ WindowCore::WindowCore(WindowView& view, CoreServices services)
   if (services_.programPath.empty()) services_.programPath = gui::CurrentProgramPath();
   if (services_.currentFolder.empty()) services_.currentFolder = ProcessCurrentFolder();
   if (services_.journals == nullptr) services_.journals = &SystemJournalStore();
+  if (services_.watchLocks == nullptr) services_.watchLocks = &SystemWatchLocks();
   dateSettings_ = services_.loadDateSettings();
 }
 

@@ -15,6 +15,7 @@
 #include "journal.h"
 #include "order.h"
 #include "text.h"
+#include "watch_lock.h"
 #include "window_view.h"
 
 namespace qarn::window {
@@ -39,6 +40,9 @@ struct CoreServices {
   /// Where runs write their journals and undo reads them; the user's own
   /// (SystemJournalStore) when none is given.
   JournalStore* journals = nullptr;
+  /// The locks that keep an undo from a folder a watch (qarn --watch)
+  /// orders; the user's own (SystemWatchLocks) when none is given.
+  WatchLocks* watchLocks = nullptr;
   /// The least time between two repaints of the window during a run.
   int repaintIntervalMs = 50;
   /// The About box's line naming the edition ("Linux edition, made with Qt
@@ -120,8 +124,15 @@ class WindowCore {
   // The preview and the undo (window_undo.cpp).
   void PreviewOrder();
   void UndoLastOrder();
-  /// Enables Undo last order when the selected folder has a run to take back.
+  /// Enables Undo last order when the selected folder has a run to take
+  /// back, and names that run in the entry.
   void ShowUndoStatus();
+  /// What the newest run on `folder` is for an undo: none when there is
+  /// none, or when the last run this window made there kept no journal
+  /// (an older run is no longer the last order).
+  std::optional<JournalRun> RunToUndo(const Text& folder);
+  /// Notes whether the run just made on `folder` kept a journal.
+  void NoteJournal(const Text& folder, bool kept);
   std::int32_t OlderThan() const;
   void SaveSettings();
   void LoadSettings();
@@ -134,6 +145,10 @@ class WindowCore {
   OrderRequest request_;  // kept from one run to the next, as GetSortingParams left it
   bool running_ = false;
   bool keepJournal_ = true;
+  /// The folders (by their lasting identity, else their spelling) whose last
+  /// run in this window kept no journal.
+  std::vector<std::optional<FileIdentity>> unjournaledIds_;
+  std::vector<Text> unjournaledPaths_;
 };
 
 }  // namespace qarn::window

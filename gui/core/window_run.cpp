@@ -84,12 +84,16 @@ void WindowCore::ExecuteOrder() {
   } catch (const RunError& error) {
     // Files moved before the failure stay moved, and in the journal; the
     // views show the folder as it was until the next selection or run.
+    // Moves it may have made without a journal come after any older run.
+    if (!keepJournal_) NoteJournal(*folder, false);
     ShowUndoStatus();
     ShowStandardError(error.message(), error.detail());
     return;
   }
 
   view_.RefreshViews();
+  // A run that moved nothing leaves the last order as it was.
+  if (summary.moved > 0) NoteJournal(*folder, keepJournal_);
   ShowUndoStatus();
   if (summary.notMoved > 0) {
     view_.ShowMessage(BoxKind::Warning, NotMovedText(summary.notMoved), sink.NotMovedLines());

@@ -1,7 +1,9 @@
 // The preview of a run, the undo of the last one, and whether runs keep a
 // journal to be taken back.
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "preview_rows.h"
 #include "run_error.h"
@@ -102,9 +104,7 @@ void WindowCore::UndoLastOrder() {
   if (running_) return;
   const std::optional<Text> folder = FolderToOrder();
   if (!folder) return;
-  const std::optional<JournalRun> run =
-      LatestRun(*services_.journals, *folder, LastingIdentityOf(services_.fileSystem, *folder),
-                /*movesToo=*/false);
+  const std::optional<JournalRun> run = RunToUndo(*folder);
   if (!run) {
     // Another window, or qarn, may have taken it back since the menu was set.
     view_.ShowMessage(BoxKind::Information, QARN_T("Nothing to undo in ") + *folder, {});
@@ -115,6 +115,23 @@ void WindowCore::UndoLastOrder() {
                         StartedText(services_.clock, run->startedMicroseconds) +
                         QARN_T(", moving its files back out of their subfolders ?");
   if (view_.ShowMessage(BoxKind::Confirmation, question, {}) != Answer::Yes) return;
+
+  // A watch would order again, within seconds, what the undo puts back.
+  std::unique_ptr<FolderLock> lock;
+  if (const std::optional<FileIdentity> identity = services_.fileSystem.IdentityOf(*folder)) {
+    bool watched = false;
+    OpResult error;
+    lock = services_.watchLocks->ForUndo(*identity, watched, error);
+    if (watched) {
+      Warn(QARN_T("qarn --watch is running on ") + *folder +
+           QARN_T(": stop it before taking back an order."));
+      return;
+    }
+    if (!lock) {
+      ShowStandardError(QARN_T("Can't take back the last order of ") + *folder, error.message);
+      return;
+    }
+  }
 
   StatusSink sink(view_, services_.repaintIntervalMs);
   std::optional<RunSummary> summary;
@@ -135,13 +152,49 @@ void WindowCore::UndoLastOrder() {
   }
 }
 
+std::optional<JournalRun> WindowCore::RunToUndo(const Text& folder) {
+  const std::optional<FileIdentity> identity = LastingIdentityOf(services_.fileSystem, folder);
+  for (std::size_t i = 0; i < unjournaledPaths_.size(); ++i) {
+    const bool same = identity && unjournaledIds_[i] ? *identity == *unjournaledIds_[i]
+                                                     : folder == unjournaledPaths_[i];
+    if (same) return std::nullopt;
+  }
+  return LatestRun(*services_.journals, folder, identity);
+}
+
+void WindowCore::NoteJournal(const Text& folder, bool kept) {
+  const std::optional<FileIdentity> identity = LastingIdentityOf(services_.fileSystem, folder);
+  for (std::size_t i = 0; i < unjournaledPaths_.size();) {
+    const bool same = identity && unjournaledIds_[i] ? *identity == *unjournaledIds_[i]
+                                                     : folder == unjournaledPaths_[i];
+    if (same) {
+      unjournaledPaths_.erase(unjournaledPaths_.begin() + static_cast<std::ptrdiff_t>(i));
+      unjournaledIds_.erase(unjournaledIds_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  if (!kept) {
+    unjournaledPaths_.push_back(folder);
+    unjournaledIds_.push_back(identity);
+  }
+}
+
 void WindowCore::ShowUndoStatus() {
   const std::optional<Text> folder = view_.SelectedFolder();
-  const bool undoable =
-      folder && !folder->empty() &&
-      LatestRun(*services_.journals, *folder, LastingIdentityOf(services_.fileSystem, *folder),
-                /*movesToo=*/false);
-  view_.SetEnabled(Control::Undolastorder1, undoable);
+  const std::optional<JournalRun> run =
+      folder && !folder->empty() ? RunToUndo(*folder) : std::nullopt;
+  Text caption = QARN_T("Undo last order");
+  if (run) {
+    // The entry names the run it takes back: when it was made, and how many
+    // files it moved.
+    const std::size_t files = run->moves.size();
+    caption += QARN_T(" (") + StartedText(services_.clock, run->startedMicroseconds) +
+               QARN_T(", ") + AsciiText(std::to_string(files)) +
+               (files == 1 ? QARN_T(" file)") : QARN_T(" files)"));
+  }
+  view_.SetControlText(Control::Undolastorder1, caption);
+  view_.SetEnabled(Control::Undolastorder1, run.has_value());
 }
 
 }  // namespace qarn::window

@@ -217,6 +217,64 @@ TEST(WindowJournal, TurnedOffARunWritesNoneAndCannotBeTakenBack) {
   EXPECT_EQ(w.view.menuChecks[Control::Keepajournal1], true);
 }
 
+TEST(WindowUndo, TheEntryNamesTheRunItTakesBackAndIsOffAfterARunWithoutJournal) {
+  TestWindow w;
+  w.AddFile(QARN_T("a.txt"));
+  w.AddFile(QARN_T("b.pdf"));
+  w.StartOnWork(kByExtension);
+  EXPECT_EQ(w.view.ControlText(Control::Undolastorder1), QARN_T("Undo last order"));
+  RunOrder(w);
+  EXPECT_TRUE(w.view.IsEnabled(Control::Undolastorder1));
+  EXPECT_EQ(w.view.ControlText(Control::Undolastorder1),
+            QARN_T("Undo last order (2024-06-15 12:00, 2 files)"));
+
+  // A later run without a journal: the journaled one is no longer the last
+  // order, and taking it back now would leave the later moves behind.
+  w.AddFile(QARN_T("c.txt"));
+  w.core->Keepajournal1Click();
+  RunOrder(w);
+  ASSERT_TRUE(w.fs.At(In(QARN_T("txt"), QARN_T("c.txt"))).has_value());
+  EXPECT_FALSE(w.view.IsEnabled(Control::Undolastorder1));
+  EXPECT_EQ(w.view.ControlText(Control::Undolastorder1), QARN_T("Undo last order"));
+  w.view.Click(WorkFolder());
+  EXPECT_FALSE(w.view.IsEnabled(Control::Undolastorder1));
+  // A run without a journal that moved nothing changes nothing of that.
+  RunOrder(w);
+  EXPECT_FALSE(w.view.IsEnabled(Control::Undolastorder1));
+
+  // The next run with a journal is the one the entry offers: one file.
+  w.core->Keepajournal1Click();
+  w.AddFile(QARN_T("d.txt"));
+  RunOrder(w);
+  EXPECT_TRUE(w.view.IsEnabled(Control::Undolastorder1));
+  EXPECT_EQ(w.view.ControlText(Control::Undolastorder1),
+            QARN_T("Undo last order (2024-06-15 12:00, 1 file)"));
+}
+
+TEST(WindowUndo, IsRefusedWhileAWatchOrdersTheFolder) {
+  TestWindow w;
+  w.AddFile(QARN_T("a.txt"));
+  w.StartOnWork(kByExtension);
+  RunOrder(w);
+  w.view.boxes.clear();
+  {
+    FakeWatchLocks::Held watch(w.watchLocks.watches);
+    w.view.answers.push_back(Answer::Yes);
+    w.core->Undolastorder1Click();
+    ASSERT_EQ(w.view.boxes.size(), 2u);  // the question, then the warning
+    EXPECT_EQ(w.view.boxes[1].kind, BoxKind::Warning);
+    EXPECT_EQ(w.view.boxes[1].text, QARN_T("qarn --watch is running on ") + WorkFolder() +
+                                        QARN_T(": stop it before taking back an order."));
+    EXPECT_TRUE(w.fs.At(In(QARN_T("txt"), QARN_T("a.txt"))).has_value());
+    EXPECT_TRUE(w.view.IsEnabled(Control::Undolastorder1));
+  }
+  // Once the watch has ended, the undo goes ahead, holding the lock.
+  w.view.answers.push_back(Answer::Yes);
+  w.core->Undolastorder1Click();
+  EXPECT_TRUE(w.fs.At(QARN_T("a.txt")).has_value());
+  EXPECT_FALSE(w.watchLocks.undoing);
+}
+
 TEST(WindowJournal, AJournalThatCannotBeWrittenEndsTheRunBeforeAnyMove) {
   TestWindow w;
   w.AddFile(QARN_T("a.txt"));

@@ -7,6 +7,7 @@
 
 #include "context_menu.h"
 #include "fake_file_system.h"
+#include "fake_watch_locks.h"
 #include "fake_window_view.h"
 #include "memory_journal_store.h"
 #include "window_core.h"
@@ -27,6 +28,7 @@ struct TestWindow {
       std::make_shared<gui::MemoryContextMenuStore>();
   FakeWindowView view;
   MemoryJournalStore journals;
+  FakeWatchLocks watchLocks;
   std::vector<Text> arguments;
   Text program = QARN_T("qarng");
   int dateSettingsLoads = 0;
@@ -48,6 +50,7 @@ struct TestWindow {
     services.arguments = arguments;
     services.currentFolder = WorkFolder();
     services.journals = &journals;
+    services.watchLocks = &watchLocks;
     // Every line repaints, so that a test sees the window in every state
     // a run passes through.
     services.repaintIntervalMs = 0;
