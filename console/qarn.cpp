@@ -64,7 +64,7 @@ int Undo(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOu
       return kExitRefused;
     }
     out.Flush();
-    return summary->notMoved > 0 ? kExitNotAllMoved : kExitOk;
+    return summary->notMoved > 0 || summary->notRead > 0 ? kExitNotAllMoved : kExitOk;
   } catch (const RunError& error) {
     return ReportUnexpected(out, env, error.message(), error.detail());
   } catch (const std::bad_alloc&) {

@@ -534,6 +534,30 @@ TEST(RunQarn, UndoExitCodesTellWhatHappened) {
             std::vector<Text>{QARN_T("qarn: error: Can't mark the run as taken back in "
                                      "/state/quarrin (Permission denied)")});
 
+  // A journal with a line that cannot be read: what was read is taken back,
+  // the line is told, and the run is not marked. One that cannot be read at
+  // all (its header) is an error: it may be this folder's newest run.
+  Console partly;
+  partly.Add(QARN_T("a.txt"));
+  partly.Add(QARN_T("b.txt"));
+  ASSERT_EQ(partly.Run(run), kExitOk);
+  const std::string journal = partly.journals.Journals().at(0);
+  std::string& bytes = partly.journals.files[journal];
+  bytes.replace(bytes.find("M txt b.txt"), 11, "M txt b%.txt");
+  const Text journalPath = QARN_T("/state/quarrin") + Text(1, kSeparator) + AsciiText(journal);
+  EXPECT_EQ(partly.Run(undo), kExitNotAllMoved);
+  EXPECT_EQ(partly.output.out, (std::vector<Text>{back,
+                                                  QARN_T("journal: ") + journalPath +
+                                                      QARN_T(" line 7 not read (a malformed name)"),
+                                                  QARN_T("Finished !")}));
+  EXPECT_EQ(partly.journals.Journals(), std::vector<std::string>{journal});
+  bytes.replace(0, 7, "Quarrel");
+  EXPECT_EQ(partly.Run(undo), kExitUnexpected);
+  EXPECT_TRUE(partly.output.out.empty());
+  EXPECT_EQ(partly.output.err,
+            std::vector<Text>{QARN_T("qarn: error: Can't read the journal ") + journalPath +
+                              QARN_T(" (line 1: not a journal this version can read)")});
+
   Console noJournal;
   noJournal.Add(QARN_T("a.txt"));
   ASSERT_EQ(noJournal.Run({QARN_T("--no-journal"), QARN_T("/inbox"), QARN_T("*.*"), QARN_T("-t"),

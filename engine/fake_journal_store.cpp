@@ -63,6 +63,7 @@ std::vector<std::string> FakeJournalStore::Names() { return Journals(); }
 
 OpResult FakeJournalStore::Read(const std::string& name, std::size_t limit, std::string& bytes) {
   bytes.clear();
+  if (auto failing = failRead.find(name); failing != failRead.end()) return failing->second;
   auto it = files.find(name);
   if (it == files.end()) return Missing();
   bytes = it->second.substr(0, limit);

@@ -27,13 +27,15 @@ class FakeJournalStore final : public JournalStore {
 
   /// Failures to hand back: Create; a Write that would take a journal past
   /// `writeLimit` bytes (nothing of it is written); Sync; a sync in the
-  /// background that failed, told when the run settles; Rename.
+  /// background that failed, told when the run settles; Rename; Read.
   std::optional<OpResult> failCreate;
   std::optional<std::size_t> writeLimit;
   OpResult failWrite{Status::Other, QARN_T("No space left on device")};
   std::optional<OpResult> failSync;
   std::optional<OpResult> failSettle;
   std::optional<OpResult> failRename;
+  /// Journals whose Read fails, and how.
+  std::map<std::string, OpResult> failRead;
 
   /// The names of the journals, sorted.
   std::vector<std::string> Journals() const;

@@ -50,12 +50,6 @@ bool IsJournal(std::string_view name) {
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
-template <typename T>
-bool ParseNumber(std::string_view text, T& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
 std::vector<std::string_view> Fields(std::string_view line) {
   std::vector<std::string_view> fields;
   std::size_t start = 0;
@@ -317,79 +311,237 @@ void RunJournal::Close(int moved) {
 
 namespace {
 
-// Reads a journal; nothing when it is not one this program can read. The
-// last line may be cut off by a kill or a power cut: it is left out.
-std::optional<JournalRun> Parse(const std::string& name, const std::string& bytes, bool movesToo) {
-  if (bytes.compare(0, kMagic.size(), kMagic) != 0) return std::nullopt;
-  JournalRun run;
-  run.name = name;
-  std::size_t start = kMagic.size();
-  bool haveFolder = false;
-  // The number of each move kept in run.moves, as "XN" names them.
-  std::vector<std::size_t> numbers;
-  std::size_t written = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) break;
-    const std::string_view line(bytes.data() + start, end - start);
+// Why a line of a journal cannot be read.
+constexpr std::string_view kUnknownRecord = "an unknown record";
+constexpr std::string_view kWrongFields = "a wrong number of fields";
+constexpr std::string_view kMalformedName = "a malformed name";
+constexpr std::string_view kNoEntryName = "a name that is no entry of the folder";
+constexpr std::string_view kMalformedNumber = "a malformed number";
+constexpr std::string_view kNumberOutOfRange = "a number out of range";
+constexpr std::string_view kStrikesNothing = "strikes out nothing written down before it";
+constexpr std::string_view kHeaderIncomplete = "a line of the header missing before it";
+constexpr std::string_view kCutInHeader = "cut off within its header";
+constexpr std::string_view kNotAJournal = "line 1: not a journal this version can read";
+
+// Reads a number; why not, when it cannot be read.
+template <typename T>
+std::optional<std::string_view> ReadNumber(std::string_view text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range) return kNumberOutOfRange;
+  if (error != std::errc() || end != text.data() + text.size()) return kMalformedNumber;
+  return std::nullopt;
+}
+
+bool IsPathSeparator(TChar c) { return c == kSeparator || c == QARN_T('/'); }
+
+// Whether `path` stays inside the folder: relative, no ".." in it, and no
+// NUL, which would end it early.
+bool StaysInside(const Text& path) {
+  if (path.empty() || IsPathSeparator(path[0]) || path.find(TChar(0)) != Text::npos) return false;
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = start;
+    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
+    if (TextView(path).substr(start, end - start) == QARN_T("..")) return false;
     start = end + 1;
-    const std::vector<std::string_view> f = Fields(line);
-    if (f[0] == "folder" && f.size() == 2) {
+  }
+  return true;
+}
+
+bool IsEntryName(const Text& name) {
+  return StaysInside(name) && name != QARN_T(".") &&
+         std::none_of(name.begin(), name.end(), IsPathSeparator);
+}
+
+// "M <key> <name> <volume> <file> <size> <creation|->".
+std::optional<std::string_view> ReadMove(const std::vector<std::string_view>& f,
+                                         JournalRun::Move& move) {
+  if (f.size() != 7) return kWrongFields;
+  std::optional<Text> key = UnescapeUnits(f[1]);
+  std::optional<Text> file = UnescapeUnits(f[2]);
+  if (!key || !file) return kMalformedName;
+  if (!StaysInside(*key) || !IsEntryName(*file)) return kNoEntryName;
+  move.key = std::move(*key);
+  move.name = std::move(*file);
+  for (const auto& [text, value] :
+       {std::pair{f[3], &move.identity.volume}, std::pair{f[4], &move.identity.file},
+        std::pair{f[5], &move.size}}) {
+    if (auto why = ReadNumber(text, *value)) return why;
+  }
+  if (f[6] == "-") return std::nullopt;
+  const std::size_t dot = f[6].find('.');
+  if (dot == std::string_view::npos) return kMalformedNumber;
+  std::int32_t nanoseconds = 0;
+  if (auto why = ReadNumber(f[6].substr(0, dot), move.creation.seconds)) return why;
+  if (auto why = ReadNumber(f[6].substr(dot + 1), nanoseconds)) return why;
+  if (nanoseconds < 0 || nanoseconds >= 1000000000) return kNumberOutOfRange;
+  move.creation.nanoseconds = nanoseconds;
+  move.creationKnown = true;
+  return std::nullopt;
+}
+
+// A journal read line by line: its header, then its records.
+class JournalReader {
+ public:
+  explicit JournalReader(JournalRun& run) : run_(run) {}
+
+  // One line of the header; true once it is whole, after its "started" line.
+  std::optional<std::string_view> Header(const std::vector<std::string_view>& f, bool& whole) {
+    if (f[0] == "folder") {
+      if (f.size() != 2) return kWrongFields;
       std::optional<Text> path = UnescapeUnits(f[1]);
-      if (!path) return std::nullopt;
-      run.folderPath = std::move(*path);
-      haveFolder = true;
+      if (!path) return kMalformedName;
+      run_.folderPath = std::move(*path);
+      haveFolder_ = true;
     } else if (f[0] == "identity") {
+      haveIdentity_ = true;
+      if (f.size() == 2 && f[1] == "-") return std::nullopt;
+      if (f.size() != 3) return kWrongFields;
       FileIdentity identity;
-      if (f.size() == 3 && ParseNumber(f[1], identity.volume) && ParseNumber(f[2], identity.file)) {
-        run.folder = identity;
+      if (auto why = ReadNumber(f[1], identity.volume)) return why;
+      if (auto why = ReadNumber(f[2], identity.file)) return why;
+      run_.folder = identity;
+    } else if (f[0] == "sort") {
+      if (f.size() != 2) return kWrongFields;
+      unsigned sort = 0;
+      if (auto why = ReadNumber(f[1], sort)) return why;
+      if (sort < static_cast<unsigned>(SortType::DateModified) ||
+          sort > static_cast<unsigned>(SortType::YearMonthCreated)) {
+        return kNumberOutOfRange;
       }
-    } else if (f[0] == "sort" && f.size() == 2) {
-      int sort = 0;
-      if (ParseNumber(f[1], sort)) run.sortType = static_cast<SortType>(sort);
-    } else if (f[0] == "started" && f.size() == 2) {
-      ParseNumber(f[1], run.startedMicroseconds);
-      if (!movesToo) break;
-    } else if (f[0] == "M" && f.size() == 7) {
-      const std::size_t number = written++;
-      std::optional<Text> key = UnescapeUnits(f[1]);
-      std::optional<Text> file = UnescapeUnits(f[2]);
-      JournalRun::Move move;
-      if (!key || !file || !ParseNumber(f[3], move.identity.volume) ||
-          !ParseNumber(f[4], move.identity.file) || !ParseNumber(f[5], move.size)) {
-        continue;
+      run_.sortType = static_cast<SortType>(sort);
+      haveSort_ = true;
+    } else if (f[0] == "started") {
+      if (f.size() != 2) return kWrongFields;
+      if (auto why = ReadNumber(f[1], run_.startedMicroseconds)) return why;
+      if (!haveFolder_ || !haveIdentity_ || !haveSort_) return kHeaderIncomplete;
+      whole = true;
+    } else {
+      return kUnknownRecord;
+    }
+    return std::nullopt;
+  }
+
+  // One record after the header.
+  std::optional<std::string_view> Record(const std::vector<std::string_view>& f) {
+    if (f[0] == "M") {
+      // An unreadable move keeps its place, so that the records striking
+      // out moves by their place strike out the right one.
+      const std::size_t number = moves_.size();
+      moves_.emplace_back();
+      kept_.push_back(number);
+      const std::optional<std::string_view> why = ReadMove(f, moves_.back());
+      read_.push_back(!why);
+      return why;
+    }
+    if (f[0] == "D") {
+      std::optional<Text>& key = created_.emplace_back();
+      if (f.size() != 2) return kWrongFields;
+      key = UnescapeUnits(f[1]);
+      if (!key) return kMalformedName;
+      if (!StaysInside(*key)) {
+        key.reset();
+        return kNoEntryName;
       }
-      move.key = std::move(*key);
-      move.name = std::move(*file);
-      if (f[6] != "-") {
-        const std::size_t dot = f[6].find('.');
-        std::int32_t nanoseconds = 0;
-        if (dot != std::string_view::npos &&
-            ParseNumber(f[6].substr(0, dot), move.creation.seconds) &&
-            ParseNumber(f[6].substr(dot + 1), nanoseconds)) {
-          move.creation.nanoseconds = nanoseconds;
-          move.creationKnown = true;
-        }
-      }
-      run.moves.push_back(std::move(move));
-      numbers.push_back(number);
-    } else if (f[0] == "D" && f.size() == 2) {
-      if (std::optional<Text> key = UnescapeUnits(f[1])) run.created.push_back(std::move(*key));
-    } else if (f[0] == "XM" && !run.moves.empty()) {
-      run.moves.pop_back();
-      numbers.pop_back();
-    } else if (f[0] == "XN" && f.size() == 2) {
+    } else if (f[0] == "XM") {
+      // The move written down last was not made.
+      if (f.size() != 1) return kWrongFields;
+      if (kept_.empty()) return kStrikesNothing;
+      kept_.pop_back();
+    } else if (f[0] == "XN") {
+      if (f.size() != 2) return kWrongFields;
       std::size_t number = 0;
-      if (!ParseNumber(f[1], number)) continue;
-      const auto at = std::lower_bound(numbers.begin(), numbers.end(), number);
-      if (at == numbers.end() || *at != number) continue;
-      run.moves.erase(run.moves.begin() + (at - numbers.begin()));
-      numbers.erase(at);
-    } else if (f[0] == "XD" && !run.created.empty()) {
-      run.created.pop_back();
+      if (auto why = ReadNumber(f[1], number)) return why;
+      const auto at = std::lower_bound(kept_.begin(), kept_.end(), number);
+      if (at == kept_.end() || *at != number) return kStrikesNothing;
+      kept_.erase(at);
+    } else if (f[0] == "XD") {
+      if (f.size() != 1) return kWrongFields;
+      if (created_.empty()) return kStrikesNothing;
+      created_.pop_back();
+    } else if (f[0] == "end") {
+      if (f.size() != 2) return kWrongFields;
+      std::uint64_t moved = 0;
+      return ReadNumber(f[1], moved);
+    } else {
+      return kUnknownRecord;
+    }
+    return std::nullopt;
+  }
+
+  // The moves and subfolders that were read and not struck out.
+  void Finish() {
+    for (const std::size_t number : kept_) {
+      if (read_[number]) run_.moves.push_back(std::move(moves_[number]));
+    }
+    for (std::optional<Text>& key : created_) {
+      if (key) run_.created.push_back(std::move(*key));
     }
   }
-  if (!haveFolder) return std::nullopt;
+
+ private:
+  JournalRun& run_;
+  bool haveFolder_ = false;
+  bool haveIdentity_ = false;
+  bool haveSort_ = false;
+  std::vector<JournalRun::Move> moves_;  // every move written down, by number
+  std::vector<bool> read_;               // whether each could be read
+  std::vector<std::size_t> kept_;        // the numbers of those not struck out
+  std::vector<std::optional<Text>> created_;
+};
+
+Text Reason(std::string_view why) { return AsciiText(why); }
+
+Text LineReason(std::size_t line, std::string_view why) {
+  return AsciiText("line " + std::to_string(line) + ": ") + AsciiText(why);
+}
+
+JournalRun Unreadable(const std::string& name, Text why) {
+  JournalRun run;
+  run.name = name;
+  run.startedMicroseconds = StartOf(name).value_or(0);
+  run.unreadable = std::move(why);
+  return run;
+}
+
+// Reads a journal; nothing when nothing was written in it (a run killed
+// between creating it and its first write, which comes before its first
+// move). Only whole lines are read: the last line may be cut off by a kill
+// or a power cut in the middle of a write, and be followed by the zeros of
+// a file system that had taken the new length and not yet the bytes; it is
+// left out, whatever it holds.
+std::optional<JournalRun> Parse(const std::string& name, const std::string& bytes, bool movesToo) {
+  if (bytes.find_first_not_of('\0') == std::string::npos) return std::nullopt;
+  if (bytes.compare(0, kMagic.size(), kMagic) != 0) {
+    const std::size_t written = std::min(bytes.find('\0'), bytes.size());
+    const bool cut = written < kMagic.size() &&
+                     bytes.compare(0, written, kMagic, 0, written) == 0 &&
+                     bytes.find_first_not_of('\0', written) == std::string::npos;
+    return Unreadable(name, Reason(cut ? kCutInHeader : kNotAJournal));
+  }
+  JournalRun run;
+  run.name = name;
+  JournalReader reader(run);
+  bool headerWhole = false;
+  std::size_t line = 1;
+  for (std::size_t start = kMagic.size();;) {
+    const std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) break;
+    ++line;
+    const std::vector<std::string_view> f =
+        Fields(std::string_view(bytes.data() + start, end - start));
+    start = end + 1;
+    if (!headerWhole) {
+      if (auto why = reader.Header(f, headerWhole)) {
+        run = Unreadable(name, LineReason(line, *why));
+        return run;
+      }
+      if (headerWhole && !movesToo) return run;
+    } else if (auto why = reader.Record(f)) {
+      run.unread.push_back({line, Reason(*why)});
+    }
+  }
+  if (!headerWhole) return Unreadable(name, Reason(kCutInHeader));
+  reader.Finish();
   return run;
 }
 
@@ -402,17 +554,31 @@ std::optional<JournalRun> LatestRun(JournalStore& store, const Text& folderPath,
   std::string bytes;
   for (const std::string& name : names) {
     if (!StartOf(name) || !EndsWith(name, kOpenSuffix)) continue;
-    if (!store.Read(name, kHeaderLimit, bytes).ok()) continue;
+    const OpResult read = store.Read(name, kHeaderLimit, bytes);
+    // Taken back, or removed as too old, by another program since the
+    // listing.
+    if (read.status == Status::NotFound) continue;
+    if (!read.ok()) return Unreadable(name, read.message);
     std::optional<JournalRun> header = Parse(name, bytes, false);
     if (!header) continue;
+    // Whose run it was cannot be told: it may be this folder's newest.
+    if (!header->unreadable.empty()) return header;
     const bool same =
         folder && header->folder ? *folder == *header->folder : header->folderPath == folderPath;
     if (!same) continue;
     if (!movesToo) return header;
-    if (!store.Read(name, static_cast<std::size_t>(-1), bytes).ok()) return std::nullopt;
-    return Parse(name, bytes, true);
+    const OpResult whole = store.Read(name, static_cast<std::size_t>(-1), bytes);
+    if (!whole.ok()) return Unreadable(name, whole.message);
+    std::optional<JournalRun> run = Parse(name, bytes, true);
+    // Emptied since its header was read.
+    if (!run) return Unreadable(name, Reason(kCutInHeader));
+    return run;
   }
   return std::nullopt;
+}
+
+Text JournalPath(JournalStore& store, const JournalRun& run) {
+  return store.Location() + kSeparator + AsciiText(run.name);
 }
 
 OpResult MarkUndone(JournalStore& store, const JournalRun& run) {

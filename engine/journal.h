@@ -117,7 +117,8 @@ class RunJournal {
   /// subfolder `key`, so that a run killed right after creating it leaves
   /// nothing behind.
   void WillCreateFolder(const Text& key);
-  /// The subfolder written down last was not created (committed at once).
+  /// The subfolder written down last was not created, or was removed again
+  /// (committed at once).
   void FolderNotCreated();
   /// The run has ended after moving `moved` files; a journal of no move is
   /// removed. Throws RunError when the journal cannot be completed.
@@ -139,6 +140,12 @@ class RunJournal {
   std::size_t moves_ = 0;  // written down so far
 };
 
+/// A line of a journal that could not be read, and why.
+struct UnreadLine {
+  std::size_t line = 0;  // counting from 1
+  Text reason;
+};
+
 /// One run as its journal tells it.
 struct JournalRun {
   std::string name;  // the journal's file name
@@ -156,13 +163,32 @@ struct JournalRun {
   };
   std::vector<Move> moves;    // in the order the run made them
   std::vector<Text> created;  // subfolders the run created, in order
+  /// Why the journal cannot be read at all (the file, or its header): then
+  /// it tells neither its folder nor its moves, and only its name (its start
+  /// time) is known. Empty when its header was read.
+  Text unreadable;
+  /// The lines after the header that could not be read, in order; the moves
+  /// and subfolders they held are missing above. A last line cut off (by a
+  /// kill or a power cut in the middle of a write) is no such line.
+  std::vector<UnreadLine> unread;
+
+  /// All of the journal was read.
+  bool Whole() const { return unreadable.empty() && unread.empty(); }
 };
 
 /// The newest run on the folder (by identity where both are known, else by
-/// its spelling) that was not taken back; nothing when there is none.
+/// its spelling) that was not taken back; nothing when there is none. A
+/// journal that cannot be read may be that of this folder's newest run: when
+/// one is newer than the run found, it is handed back instead (`unreadable`
+/// set), and no run older than it is taken for the newest. A journal with
+/// nothing written in it (the run was killed before its first write, which
+/// comes before its first move) is no run.
 /// With `movesToo` false, only the journal's header is read.
 std::optional<JournalRun> LatestRun(JournalStore& store, const Text& folderPath,
                                     std::optional<FileIdentity> folder, bool movesToo = true);
+
+/// The path of a run's journal, for messages.
+Text JournalPath(JournalStore& store, const JournalRun& run);
 
 /// Marks a run as taken back.
 OpResult MarkUndone(JournalStore& store, const JournalRun& run);

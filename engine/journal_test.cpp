@@ -407,7 +407,7 @@ TEST(LatestRun, ReadsAJournalCutOffMidLineUpToItsLastWholeLine) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::optional<std::size_t> moves;  // nothing: no run is found
+    std::size_t moves;
     std::vector<Text> created;
   };
   const std::vector<Case> cases = {
@@ -418,15 +418,230 @@ TEST(LatestRun, ReadsAJournalCutOffMidLineUpToItsLastWholeLine) {
       {"before a move's line end", text.substr(0, text.find('\n', third)), 2, {}},
       {"in a move, zeros after", text.substr(0, third + 8) + zeros, 2, {}},
       {"after a move, zeros after", text.substr(0, third) + zeros, 2, {}},
-      {"in the folder line", text.substr(0, text.find("folder ") + 9), std::nullopt, {}},
   };
   for (const Case& c : cases) {
     f.journals.files[name] = c.bytes;
     const std::optional<JournalRun> run = f.Latest();
-    ASSERT_EQ(run.has_value(), c.moves.has_value()) << c.what;
-    if (!run) continue;
-    EXPECT_EQ(run->moves.size(), *c.moves) << c.what;
+    ASSERT_TRUE(run) << c.what;
+    // A last line cut off is what a kill leaves: nothing unreadable.
+    EXPECT_TRUE(run->Whole()) << c.what;
+    EXPECT_EQ(run->moves.size(), c.moves) << c.what;
     EXPECT_EQ(run->created, c.created) << c.what;
+  }
+}
+
+// A journal damaged otherwise (a disk's fault, a hand's edit) says where and
+// why; what could be read of it is still there. Damage after its header
+// leaves the rest to be read; damage in its header leaves nothing known, not
+// even its folder.
+TEST(LatestRun, TellsEachLineOfAJournalThatCannotBeRead) {
+  Fixture f;
+  f.fs.Add(QARN_T("txt"), Directory());
+  for (const TChar* name : {QARN_T("a.txt"), QARN_T("b.txt"), QARN_T("c.pdf")}) {
+    f.fs.Add(name, File(name));
+  }
+  f.Run();
+  const std::string text = f.Journal();
+  const std::string name = f.journals.Journals()[0];
+  // Line by line: 1 the magic, 2 folder, 3 identity, 4 sort, 5 started,
+  // 6 to 8 the moves of a.txt, b.txt and c.pdf, 9 "D pdf", 10 "end 3".
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 10u);
+  ASSERT_EQ(lines[8], "D pdf");
+  const auto with = [&lines](std::size_t line, const std::string& replacement) {
+    std::string bytes;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      bytes += (i + 1 == line ? replacement : lines[i]) + "\n";
+    }
+    return bytes;
+  };
+  const auto fields = [&lines](std::size_t line) {
+    std::vector<std::string> all;
+    std::string field;
+    for (const char c : lines[line - 1] + " ") {
+      if (c != ' ') {
+        field += c;
+      } else {
+        all.push_back(std::exchange(field, {}));
+      }
+    }
+    return all;
+  };
+  // The move of b.txt with field `index` replaced.
+  const auto bWith = [&](std::size_t index, const std::string& value) {
+    std::vector<std::string> b = fields(7);
+    b[index] = value;
+    std::string line;
+    for (const std::string& field : b) line += (line.empty() ? "" : " ") + field;
+    return with(7, line);
+  };
+  const Text ab = QARN_T("a.txt");
+  const Text bb = QARN_T("b.txt");
+  const Text cc = QARN_T("c.pdf");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Text unreadable;                 // why the journal as a whole cannot be read
+    std::vector<UnreadLine> unread;  // the lines after the header that cannot be
+    std::vector<Text> moves;
+    std::vector<Text> created;
+  };
+  const std::vector<UnreadLine> none;
+  const std::vector<Text> pdf = {QARN_T("pdf")};
+  const auto line = [](std::size_t number, const char* why) {
+    return std::vector<UnreadLine>{{number, AsciiText(why)}};
+  };
+  const std::vector<Case> cases = {
+      {"an unknown record",
+       with(7, lines[6] + "\nQ 12"),
+       {},
+       line(8, "an unknown record"),
+       {ab, bb, cc},
+       pdf},
+      {"a line of zeros",
+       with(7, lines[6] + "\n" + std::string(8, '\0')),
+       {},
+       line(8, "an unknown record"),
+       {ab, bb, cc},
+       pdf},
+      {"a move's name, badly escaped",
+       bWith(2, "b%G1.txt"),
+       {},
+       line(7, "a malformed name"),
+       {ab, cc},
+       pdf},
+      {"a move's name leading out of the folder",
+       bWith(2, "..%2Fb.txt"),
+       {},
+       line(7, "a name that is no entry of the folder"),
+       {ab, cc},
+       pdf},
+      {"a name ended early by a NUL",
+       bWith(2, "b%00.txt"),
+       {},
+       line(7, "a name that is no entry of the folder"),
+       {ab, cc},
+       pdf},
+      {"a file number too large",
+       bWith(4, "123456789012345678901234567890"),
+       {},
+       line(7, "a number out of range"),
+       {ab, cc},
+       pdf},
+      {"a size that is no number",
+       bWith(5, "1x"),
+       {},
+       line(7, "a malformed number"),
+       {ab, cc},
+       pdf},
+      {"a creation time's nanoseconds beyond a second",
+       bWith(6, "1.1000000000"),
+       {},
+       line(7, "a number out of range"),
+       {ab, cc},
+       pdf},
+      {"a field missing",
+       with(7, lines[6].substr(0, lines[6].rfind(' '))),
+       {},
+       line(7, "a wrong number of fields"),
+       {ab, cc},
+       pdf},
+      {"a subfolder badly escaped",
+       with(9, "D pdf%"),
+       {},
+       line(9, "a malformed name"),
+       {ab, bb, cc},
+       {}},
+      // The records that strike out a move by its place strike out that of
+      // a move that could not be read, not the one before it.
+      {"the move struck out last cannot be read",
+       with(8, std::string(lines[7]).replace(lines[7].find("c.pdf"), 5, "c%.pdf") + "\nXM"),
+       {},
+       line(8, "a malformed name"),
+       {ab, bb},
+       pdf},
+      {"a move struck out by number cannot be read",
+       with(7, "M txt b.txt\nXN 1"),
+       {},
+       line(7, "a wrong number of fields"),
+       {ab, cc},
+       pdf},
+      {"a move struck out that was never written down",
+       with(8, lines[7] + "\nXN 7"),
+       {},
+       line(9, "strikes out nothing written down before it"),
+       {ab, bb, cc},
+       pdf},
+      {"an end that is no number",
+       with(10, "end -3"),
+       {},
+       line(10, "a malformed number"),
+       {ab, bb, cc},
+       pdf},
+      {"the first line",
+       with(1, "quarrin-journal 9"),
+       QARN_T("line 1: not a journal this version can read"),
+       none,
+       {},
+       {}},
+      {"the folder badly escaped",
+       with(2, "folder /wo%rk"),
+       QARN_T("line 2: a malformed name"),
+       none,
+       {},
+       {}},
+      {"the folder's identity",
+       with(3, "identity 1 x"),
+       QARN_T("line 3: a malformed number"),
+       none,
+       {},
+       {}},
+      {"an absurd sort", with(4, "sort 99"), QARN_T("line 4: a number out of range"), none, {}, {}},
+      {"a header line lost", with(4, ""), QARN_T("line 4: an unknown record"), none, {}, {}},
+      {"a header line missing",
+       text.substr(0, text.find("identity")) + text.substr(text.find("sort")),
+       QARN_T("line 4: a line of the header missing before it"),
+       none,
+       {},
+       {}},
+      {"cut off in the folder line",
+       text.substr(0, text.find("folder ") + 9),
+       QARN_T("cut off within its header"),
+       none,
+       {},
+       {}},
+      {"cut off in the first line, zeros after",
+       text.substr(0, 9) + std::string(100, '\0'),
+       QARN_T("cut off within its header"),
+       none,
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    f.journals.files[name] = c.bytes;
+    const std::optional<JournalRun> run = f.Latest();
+    ASSERT_TRUE(run) << c.what;
+    EXPECT_EQ(run->name, name) << c.what;
+    EXPECT_EQ(run->unreadable, c.unreadable) << c.what;
+    ASSERT_EQ(run->unread.size(), c.unread.size()) << c.what;
+    for (std::size_t i = 0; i < c.unread.size(); ++i) {
+      EXPECT_EQ(run->unread[i].line, c.unread[i].line) << c.what;
+      EXPECT_EQ(run->unread[i].reason, c.unread[i].reason) << c.what;
+    }
+    EXPECT_EQ(NamesOf(run->moves), c.moves) << c.what;
+    EXPECT_EQ(run->created, c.created) << c.what;
+    EXPECT_FALSE(run->Whole()) << c.what;
+    // The window reads headers alone: a header that cannot be read is told
+    // there too.
+    const std::optional<JournalRun> header =
+        LatestRun(f.journals, f.folder, f.fs.IdentityOf(f.folder), false);
+    ASSERT_TRUE(header) << c.what;
+    EXPECT_EQ(header->unreadable, c.unreadable) << c.what;
   }
 }
 
@@ -489,6 +704,60 @@ TEST(LatestRun, PicksTheNewestRunOnThisFolderThatWasNotTakenBack) {
   ASSERT_TRUE(header);
   EXPECT_TRUE(header->moves.empty());
   EXPECT_EQ(header->name, LatestRun(store, QARN_T("/a"), a)->name);
+}
+
+// A journal whose folder cannot be read may be that of the folder's newest
+// run: no older run is taken for the newest past it. One with nothing
+// written in it is a run killed before its first write, which comes before
+// its first move.
+TEST(LatestRun, NoOlderRunIsTakenForTheNewestPastAJournalThatCannotBeRead) {
+  const std::uint64_t start = static_cast<std::uint64_t>(kNow) * kSecond;
+  const FileIdentity a{1, 10};
+  const auto journalAt = [](std::uint64_t micros) {
+    return "run-" + std::string(20 - std::to_string(micros).size(), '0') + std::to_string(micros) +
+           "-7.journal";
+  };
+  struct Case {
+    const char* what;
+    std::uint64_t at;  // when the other journal's run started, after the run of /a at +10
+    std::string bytes;
+    std::optional<OpResult> readFails;
+    Text unreadable;  // empty: the run of /a is found
+  };
+  const OpResult denied{Status::AccessDenied, QARN_T("Permission denied")};
+  const OpResult gone{Status::NotFound, QARN_T("No such file or directory")};
+  const std::vector<Case> cases = {
+      {"a damaged journal, newer",
+       20,
+       "quarrin-journal 1\nfolder /%\n",
+       {},
+       QARN_T("line 2: a malformed name")},
+      {"a damaged journal, older", 5, "quarrin-journal 1\nfolder /%\n", {}, {}},
+      {"a journal that cannot be opened, newer", 20, "", denied, QARN_T("Permission denied")},
+      {"a journal gone since the listing, newer", 20, "", gone, {}},
+      {"an empty journal, newer", 20, "", {}, {}},
+      {"a journal of zeros, newer", 20, std::string(4096, '\0'), {}, {}},
+  };
+  for (const Case& c : cases) {
+    FakeJournalStore store;
+    WriteRun(store, QARN_T("/a"), a, start + 10, QARN_T("a"));
+    const std::string other = journalAt(start + c.at);
+    store.files[other] = c.bytes;
+    if (c.readFails) store.failRead[other] = *c.readFails;
+    for (const bool movesToo : {true, false}) {
+      const std::optional<JournalRun> run = LatestRun(store, QARN_T("/a"), a, movesToo);
+      ASSERT_TRUE(run) << c.what;
+      EXPECT_EQ(run->unreadable, c.unreadable) << c.what;
+      if (c.unreadable.empty()) {
+        EXPECT_EQ(run->folderPath, QARN_T("/a")) << c.what;
+        continue;
+      }
+      EXPECT_EQ(run->name, other) << c.what;
+      EXPECT_EQ(run->startedMicroseconds, start + c.at) << c.what;
+      EXPECT_EQ(JournalPath(store, *run), Join(QARN_T("/state/quarrin"), AsciiText(other)))
+          << c.what;
+    }
+  }
 }
 
 TEST(RunJournal, ANewRunKeepsAtMostTheNewestJournalsOfTheLastDays) {

@@ -44,6 +44,14 @@ struct FileOutcome {
   Action action = Action::Move;
 };
 
+/// A line of a run's journal that an undo could not read. The views are
+/// valid during the call only.
+struct UnreadJournalLine {
+  TextView journal;      // the journal's path
+  std::size_t line = 0;  // counting from 1
+  TextView reason;
+};
+
 /// Takes the events of a run as they happen; each front end writes its own
 /// text from them (progress_lines.h has the texts both programs show).
 class ProgressSink {
@@ -61,6 +69,10 @@ class ProgressSink {
   /// front end can show a progress indicator. Sinks that need no count
   /// ignore it.
   virtual void Progress(std::size_t /*handled*/, std::size_t /*total*/) {}
+
+  /// An undo could not read a line of the run's journal: it takes back what
+  /// it could read, and leaves the run to be taken back again.
+  virtual void NotRead(const UnreadJournalLine& /*line*/) {}
 };
 
 /// Narrows a run down to some of its files, and lets it be stopped between
@@ -101,6 +113,8 @@ struct RunSummary {
   int tried = 0;
   int notMoved = 0;
   int moved = 0;
+  /// An undo's: the lines of the journal it could not read.
+  int notRead = 0;
   /// The filter asked the run to stop before the end of the listing.
   bool stopped = false;
 };

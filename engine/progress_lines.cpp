@@ -28,6 +28,12 @@ void WriteFileLine(const FileOutcome& file, Text& line) {
   if (!moved) line.append(QARN_T(" (")).append(file.outcome.message).append(QARN_T(")"));
 }
 
+Text NotReadLine(const UnreadJournalLine& line) {
+  return QARN_T("journal: ") + Text(line.journal) + QARN_T(" line ") +
+         AsciiText(std::to_string(line.line)) + QARN_T(" not read (") + Text(line.reason) +
+         QARN_T(")");
+}
+
 Text FinishLine() { return QARN_T("Finished !"); }
 
 void LineSink::Started(const RunStart& start) { Line(StartLine(start)); }
@@ -38,5 +44,7 @@ void LineSink::Tried(const FileOutcome& file) {
 }
 
 void LineSink::Finished() { Line(FinishLine()); }
+
+void LineSink::NotRead(const UnreadJournalLine& line) { Line(NotReadLine(line)); }
 
 }  // namespace qarn

@@ -17,6 +17,9 @@ Text StartLine(const RunStart& start);
 /// whose buffer is reused from file to file.
 void WriteFileLine(const FileOutcome& file, Text& line);
 
+/// "journal: <path> line <n> not read (<reason>)".
+Text NotReadLine(const UnreadJournalLine& line);
+
 /// "Finished !".
 Text FinishLine();
 
@@ -28,6 +31,7 @@ class LineSink : public ProgressSink {
   void Started(const RunStart& start) override;
   void Tried(const FileOutcome& file) override;
   void Finished() override;
+  void NotRead(const UnreadJournalLine& line) override;
 
  private:
   Text line_;

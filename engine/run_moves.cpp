@@ -111,6 +111,20 @@ EntryInfo StatusReadAhead::Examine(std::size_t index) {
   return folder_.Examine(listing_[index]);
 }
 
+namespace {
+
+// Whether `now` is the subfolder the run made, as `made` saw it right after:
+// the same entry (its number where the file system keeps numbers) with the
+// same creation time, which a folder made since under that name does not
+// have, even where it gets the same number.
+bool IsTheFolderMade(const EntryInfo& made, const EntryInfo& now) {
+  return made.creationKnown && now.creationKnown && now.isDirectory &&
+         now.identity == made.identity && now.creation.seconds == made.creation.seconds &&
+         now.creation.nanoseconds == made.creation.nanoseconds;
+}
+
+}  // namespace
+
 OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder, const Text& target,
                            RunJournal* journal) {
   // The move is tried first: in a folder being ordered the subfolder mostly
@@ -120,11 +134,27 @@ OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
   if (moved.status != Status::NotFound) return moved;
   if (journal != nullptr) journal->WillCreateFolder(subfolder);
   OpResult created = folder.CreateDirectory(subfolder);
-  if (created.ok()) return folder.Move(name, target);
-  if (journal != nullptr) journal->FolderNotCreated();
-  // The folder exists after all, so the move's own error tells why.
-  if (created.status == Status::AlreadyExists) return moved;
-  return created;
+  if (!created.ok()) {
+    if (journal != nullptr) journal->FolderNotCreated();
+    // The folder exists after all, so the move's own error tells why.
+    if (created.status == Status::AlreadyExists) return moved;
+    return created;
+  }
+  const EntryInfo made = folder.Examine(subfolder);
+  OpResult movedIn = folder.Move(name, target);
+  if (movedIn.ok()) return movedIn;
+  // The move was refused (a sticky folder, another user's file), or the file
+  // has gone (another run took it; the first NotFound was its own): the
+  // subfolder made for it goes again, so that a run that moved nothing
+  // leaves nothing, not even in a journal. Only if it is still the one made
+  // and empty: another run may be filling it already. (Another folder put in
+  // its place between the look and the removal would go if empty: no call
+  // removes a folder by what it is rather than by its name.)
+  if (IsTheFolderMade(made, folder.Examine(subfolder)) &&
+      folder.RemoveEmptyDirectory(subfolder).ok() && journal != nullptr) {
+    journal->FolderNotCreated();
+  }
+  return movedIn;
 }
 
 namespace {

@@ -29,6 +29,11 @@ std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink
   const std::optional<FileIdentity> identity = LastingIdentityOf(fileSystem, folderPath);
   std::optional<JournalRun> run = LatestRun(journals, folderPath, identity);
   if (!run) return std::nullopt;
+  // It may be this folder's newest run: none before it is taken back.
+  if (!run->unreadable.empty()) {
+    throw RunError(QARN_T("Can't read the journal ") + JournalPath(journals, *run),
+                   run->unreadable);
+  }
 
   OpResult opened;
   std::unique_ptr<Folder> folder = fileSystem.OpenFolder(folderPath, opened);
@@ -73,10 +78,20 @@ std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink
   for (auto key = run->created.rbegin(); key != run->created.rend(); ++key) {
     folder->RemoveEmptyDirectory(*key);
   }
-  const OpResult marked = MarkUndone(journals, *run);
-  if (!marked.ok()) {
-    throw RunError(QARN_T("Can't mark the run as taken back in ") + journals.Location(),
-                   marked.message);
+  if (!run->unread.empty()) {
+    // The run stays the newest not taken back: each undo says so again, and
+    // takes back no run before it.
+    const Text path = JournalPath(journals, *run);
+    for (const UnreadLine& line : run->unread) {
+      ++summary.notRead;
+      sink.NotRead({path, line.line, line.reason});
+    }
+  } else {
+    const OpResult marked = MarkUndone(journals, *run);
+    if (!marked.ok()) {
+      throw RunError(QARN_T("Can't mark the run as taken back in ") + journals.Location(),
+                     marked.message);
+    }
   }
   sink.Finished();
   return summary;

@@ -11,11 +11,14 @@
 namespace qarn {
 
 /// Takes back the newest run on `folderPath` that was not taken back, and
-/// sends each file tried to `sink` (Action::MoveBack), then Finished.
-/// Nothing when there is no such run: then nothing is touched. Throws
-/// RunError when the folder cannot be opened or the journal not read or
-/// marked. An undo that was ended early is finished by the next one: files
-/// already back are left out.
+/// sends each file tried to `sink` (Action::MoveBack), each line of the
+/// journal that could not be read (NotRead), then Finished. A run whose
+/// journal was not all read is not marked as taken back. Nothing when there
+/// is no such run: then nothing is touched. Throws RunError, touching
+/// nothing, when the folder cannot be opened or a journal that may be the
+/// newest run's cannot be read (its header or the file); and when the run
+/// cannot be marked. An undo that was ended early is finished by the next
+/// one: files already back are left out.
 std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink,
                                       FileSystem& fileSystem, JournalStore& journals);
 

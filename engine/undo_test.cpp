@@ -283,6 +283,67 @@ TEST(UndoLastRun, NothingToUndoTouchesNothing) {
   }
 }
 
+// What could be read of a damaged journal is taken back; each line that
+// could not be read is told; the run stays the newest not taken back, and
+// no run before it is taken back, however often the undo is asked.
+TEST(UndoLastRun, AJournalNotAllReadIsTakenBackAsFarAsItWasReadAndNotMarked) {
+  Fixture f;
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  f.Run();
+  f.fs.Add(QARN_T("b.txt"), File(QARN_T("b")));
+  f.fs.Add(QARN_T("c.txt"), File(QARN_T("c")));
+  f.Run();
+  const std::string newest = f.journals.Journals().back();
+  std::string& bytes = f.journals.files[newest];
+  // Lines 6 and 7 are the moves of b.txt and c.txt.
+  bytes.replace(bytes.find("M txt c.txt"), 11, "M txt c%.txt");
+  const auto journals = f.journals.Journals();
+  const Text notRead = QARN_T("journal: ") + Join(QARN_T("/state/quarrin"), AsciiText(newest)) +
+                       QARN_T(" line 7 not read (a malformed name)");
+
+  for (const bool again : {false, true}) {
+    const std::optional<RunSummary> undone = f.Undo();
+    ASSERT_TRUE(undone) << again;
+    EXPECT_EQ(undone->moved, again ? 0 : 1);
+    EXPECT_EQ(undone->notRead, 1);
+    std::vector<Text> lines;
+    if (!again) lines.push_back(QARN_T("file: b.txt moved back to: /work") + Text(1, kSeparator));
+    lines.push_back(notRead);
+    lines.push_back(QARN_T("Finished !"));
+    EXPECT_EQ(f.lines.lines, lines) << again;
+    EXPECT_EQ(f.journals.Journals(), journals) << again;
+    EXPECT_EQ(f.fs.Paths(), (std::vector<Text>{QARN_T("b.txt"), QARN_T("txt"),
+                                               Join(QARN_T("txt"), QARN_T("a.txt")),
+                                               Join(QARN_T("txt"), QARN_T("c.txt"))}))
+        << again;
+  }
+}
+
+// A journal whose header cannot be read may be that of the folder's newest
+// run: the undo names it and why, and touches nothing.
+TEST(UndoLastRun, AJournalThatCannotBeReadAtAllIsAnErrorThatTouchesNothing) {
+  Fixture f;
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  f.Run();
+  f.fs.Add(QARN_T("b.txt"), File(QARN_T("b")));
+  f.Run();
+  const std::string newest = f.journals.Journals().back();
+  f.journals.files[newest].replace(0, 7, "Quarrel");
+  const auto before = f.fs.Contents();
+  const auto journals = f.journals.files;
+  try {
+    f.Undo();
+    ADD_FAILURE() << "the run before was taken back";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.message(), QARN_T("Can't read the journal ") +
+                                   Join(QARN_T("/state/quarrin"), AsciiText(newest)));
+    EXPECT_EQ(error.detail(), QARN_T("line 1: not a journal this version can read"));
+  }
+  EXPECT_EQ(f.fs.Contents(), before);
+  EXPECT_EQ(f.journals.files, journals);
+  EXPECT_TRUE(f.lines.lines.empty());
+}
+
 TEST(UndoLastRun, ARunThatCannotBeMarkedTakenBackIsAnError) {
   Fixture f;
   f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));

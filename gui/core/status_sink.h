@@ -10,7 +10,8 @@
 namespace qarn::window {
 
 // Every event of the run becomes the status bar's text, and the lines of the
-// files that did not move are kept for the warning after the run. The run
+// files that did not move (and of an undo's journal that could not be read)
+// are kept for the warning after the run. The run
 // holds the window's only thread, so the window is let repaint now and then.
 class StatusSink final : public ProgressSink {
  public:
@@ -32,12 +33,20 @@ class StatusSink final : public ProgressSink {
 
   void Finished() override { Show(FinishLine()); }
 
+  void NotRead(const UnreadJournalLine& line) override {
+    const Text text = NotReadLine(line);
+    if (!notMoved_.empty()) notMoved_ += QARN_T("\n");
+    notMoved_ += text;
+    Show(text);
+  }
+
   void Progress(std::size_t handled, std::size_t total) override {
     view_.ShowProgress(handled, total);
     KeepPainted();
   }
 
-  /// The lines of the files that did not move, one a line.
+  /// The lines of the files that did not move, and of the journal that
+  /// could not be read, one a line.
   const Text& NotMovedLines() const { return notMoved_; }
 
  private:

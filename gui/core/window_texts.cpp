@@ -60,6 +60,14 @@ Text NotMovedText(int count) {
   return AsciiText(std::to_string(count)) + QARN_T(" files could not be moved.");
 }
 
+Text NotTakenBackText(int notMoved, int notRead) {
+  if (notRead == 0) return NotMovedText(notMoved);
+  Text text = notMoved > 0 ? NotMovedText(notMoved) + QARN_T(" ") : Text();
+  text +=
+      notRead == 1 ? Text(QARN_T("1 line")) : AsciiText(std::to_string(notRead)) + QARN_T(" lines");
+  return text + QARN_T(" of its journal could not be read; the order is not marked as taken back.");
+}
+
 Text AboutText(const Text& edition) {
   Text text = Text(QARN_T("Quarrin GUI ") QARN_VERSION_SHORT) + kLineBreak +
               QARN_T("Auto sort and archive files into sub folders");

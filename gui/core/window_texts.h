@@ -24,6 +24,9 @@ Text OrderQuestion(const Text& mask, const Text& age, const Text& sortType, cons
 
 /// The warning after a run in which `count` files did not move.
 Text NotMovedText(int count);
+/// An undo's warning: the files that did not go back, and the lines of the
+/// journal that could not be read.
+Text NotTakenBackText(int notMoved, int notRead);
 
 /// The About box; `edition` is a line of its own when not empty.
 Text AboutText(const Text& edition);

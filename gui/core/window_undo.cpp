@@ -147,8 +147,9 @@ void WindowCore::UndoLastOrder() {
 
   view_.RefreshViews();
   ShowUndoStatus();
-  if (summary && summary->notMoved > 0) {
-    view_.ShowMessage(BoxKind::Warning, NotMovedText(summary->notMoved), sink.NotMovedLines());
+  if (summary && (summary->notMoved > 0 || summary->notRead > 0)) {
+    view_.ShowMessage(BoxKind::Warning, NotTakenBackText(summary->notMoved, summary->notRead),
+                      sink.NotMovedLines());
   }
 }
 

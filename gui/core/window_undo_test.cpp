@@ -200,6 +200,35 @@ TEST(WindowUndo, AFileThatCannotGoBackIsReportedAsARunReportsIt) {
   EXPECT_TRUE(w.fs.At(QARN_T("b.txt")).has_value());
 }
 
+// A journal damaged since the run: what could be read goes back, and the
+// warning tells each line that could not be.
+TEST(WindowUndo, ALineOfTheJournalThatCannotBeReadIsReportedAsAFileThatStayed) {
+  TestWindow w;
+  w.AddFile(QARN_T("a.txt"));
+  w.AddFile(QARN_T("b.txt"));
+  w.StartOnWork(kByExtension);
+  RunOrder(w);
+  ASSERT_EQ(w.journals.files.size(), 1u);
+  const std::string name = w.journals.files.begin()->first;
+  std::string& bytes = w.journals.files.begin()->second;
+  bytes.replace(bytes.find("M txt a.txt"), 11, "M txt a%.txt");
+  w.view.boxes.clear();
+
+  w.view.answers.push_back(Answer::Yes);
+  w.core->Undolastorder1Click();
+  ASSERT_EQ(w.view.boxes.size(), 2u);
+  EXPECT_EQ(w.view.boxes[1].kind, BoxKind::Warning);
+  EXPECT_EQ(w.view.boxes[1].text,
+            QARN_T("1 line of its journal could not be read; the order is not marked as taken "
+                   "back."));
+  EXPECT_EQ(w.view.boxes[1].details, QARN_T("journal: memory") + Text(1, kSeparator) +
+                                         AsciiText(name) +
+                                         QARN_T(" line 6 not read (a malformed name)"));
+  EXPECT_TRUE(w.fs.At(QARN_T("b.txt")).has_value());
+  EXPECT_TRUE(w.fs.At(In(QARN_T("txt"), QARN_T("a.txt"))).has_value());
+  EXPECT_EQ(w.journals.files.count(name), 1u);
+}
+
 TEST(WindowJournal, TurnedOffARunWritesNoneAndCannotBeTakenBack) {
   TestWindow w;
   w.AddFile(QARN_T("a.txt"));

@@ -10,6 +10,14 @@
 //                                        succeeds, FILE is renamed onto the
 //                                        name just linked from, as a browser
 //                                        finishing "x.part" -> "x" would
+//   QARN_SHIM_TAKE_AFTER_MKDIR=FILE      between the first mkdirat that
+//                                        succeeds and the move after it,
+//                                        FILE is renamed to FILE.taken, as
+//                                        another run taking the file would
+//   QARN_SHIM_AFTER_MKDIR=fill|replace   then the folder just made gets a
+//                                        file "other" in it, or is removed
+//                                        and made again under another
+//                                        number, as by another program
 // Built with _GNU_SOURCE, for RTLD_NEXT.
 #include <dlfcn.h>
 #include <errno.h>
@@ -17,7 +25,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+static void AfterMkdir(void);
 
 static int Refused(const char* call) {
   const char* refuse = getenv("QARN_SHIM_REFUSE");
@@ -51,6 +62,7 @@ static void Delay(void) {
 
 int renameat2(int oldFd, const char* oldPath, int newFd, const char* newPath,
               unsigned int flags) {
+  AfterMkdir();
   Log("renameat2");
   Delay();
   if (Refused("renameat2")) {
@@ -101,4 +113,61 @@ int renameat(int oldFd, const char* oldPath, int newFd, const char* newPath) {
   int (*real)(int, const char*, int, const char*) =
       (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
   return real(oldFd, oldPath, newFd, newPath);
+}
+
+// Another program's doings between a folder made and the move after it,
+// neither logged nor refused.
+static int madeFd = -1;
+static char made[4096];
+
+static void AfterMkdir(void) {
+  if (madeFd < 0) return;
+  const int fd = madeFd;
+  madeFd = -1;
+  const char* take = getenv("QARN_SHIM_TAKE_AFTER_MKDIR");
+  const char* then = getenv("QARN_SHIM_AFTER_MKDIR");
+  const int error = errno;
+  if (take != NULL) {
+    char taken[4096];
+    snprintf(taken, sizeof taken, "%s.taken", take);
+    int (*real)(int, const char*, int, const char*) =
+        (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
+    if (real(AT_FDCWD, take, AT_FDCWD, taken) != 0) {
+      // The test sees from the files that nothing was taken.
+    }
+  }
+  if (then != NULL && strcmp(then, "fill") == 0) {
+    char other[4096];
+    snprintf(other, sizeof other, "%s/other", made);
+    const int file = openat(fd, other, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (file >= 0) close(file);
+  } else if (then != NULL && strcmp(then, "replace") == 0) {
+    int (*unlink)(int, const char*, int) =
+        (int (*)(int, const char*, int))dlsym(RTLD_NEXT, "unlinkat");
+    int (*make)(int, const char*, mode_t) =
+        (int (*)(int, const char*, mode_t))dlsym(RTLD_NEXT, "mkdirat");
+    // Under another number, as a folder made later mostly is: a folder made
+    // at once takes the number just freed (ext4), with the same times to
+    // the clock's tick; that number is held meanwhile.
+    char held[4096];
+    snprintf(held, sizeof held, "%s.held", made);
+    if (unlink(fd, made, AT_REMOVEDIR) != 0 || make(fd, held, 0755) != 0 ||
+        make(fd, made, 0755) != 0 || unlink(fd, held, AT_REMOVEDIR) != 0) {
+      // The test sees from the folder that it was not replaced.
+    }
+  }
+  errno = error;
+}
+
+int mkdirat(int fd, const char* path, mode_t mode) {
+  int (*real)(int, const char*, mode_t) =
+      (int (*)(int, const char*, mode_t))dlsym(RTLD_NEXT, "mkdirat");
+  const int result = real(fd, path, mode);
+  static int first = 1;
+  if (result == 0 && first) {
+    first = 0;
+    madeFd = fd;
+    snprintf(made, sizeof made, "%s", path);
+  }
+  return result;
 }

@@ -282,6 +282,83 @@ TEST(QarnFailures, AnotherUsersFileMovesWhenTheKernelRefusesToLinkIt) {
   EXPECT_EQ(root.Read("tidy/txt/a.txt"), "root's");
 }
 
+// A subfolder made for a move that then failed goes again, so that nothing
+// is left that no undo knows of: here another run takes the file right
+// after the subfolder is made (two runs on one folder at once). Only if it
+// is still the one made and empty: another program's file in it, or another
+// folder in its place, stays.
+TEST(QarnFailures, ASubfolderMadeForAMoveThatFailedGoesAgain) {
+  struct Case {
+    const char* what;
+    const char* then;  // what else happens right after the subfolder is made
+    std::set<std::string> after;
+  };
+  const std::vector<Case> cases = {
+      {"the file taken", "", {"a.txt.taken", "pdf/", "pdf/b.pdf"}},
+      {"the file taken, another file put in the subfolder",
+       "fill",
+       {"a.txt.taken", "pdf/", "pdf/b.pdf", "txt/", "txt/other"}},
+      {"the file taken, another folder put in the subfolder's place",
+       "replace",
+       {"a.txt.taken", "pdf/", "pdf/b.pdf", "txt/"}},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    TempFolder state;
+    dir.Write("a.txt", "a");
+    // Into a subfolder that exists: the one subfolder made is that of a.txt.
+    dir.MakeFolder("pdf");
+    dir.Write("b.pdf", "b");
+    std::vector<std::string> settings = {"XDG_STATE_HOME=" + state.path(),
+                                         "QARN_SHIM_TAKE_AFTER_MKDIR=" + dir / "a.txt"};
+    if (*c.then != '\0') settings.push_back(std::string("QARN_SHIM_AFTER_MKDIR=") + c.then);
+
+    const ProgramResult result =
+        RunProgram(QARN_BINARY, {dir.path(), "*", "-t", "0"}, WithShim(QARN_MOVE_SHIM, settings));
+
+    EXPECT_EQ(result.exitCode, 3) << c.what << result.err;
+    EXPECT_NE(result.out.find("file: a.txt not moved to: " + dir.path() +
+                              "/txt/ (No such file or directory)\n"),
+              std::string::npos)
+        << c.what << result.out;
+    EXPECT_EQ(dir.Tree(), c.after) << c.what;
+    if (*c.then != '\0') continue;
+    // The run's journal knows nothing of the subfolder gone again.
+    const ProgramResult undo =
+        RunProgram(QARN_BINARY, {"--undo", dir.path()}, {"XDG_STATE_HOME=" + state.path()});
+    EXPECT_EQ(undo.exitCode, 0) << c.what << undo.out << undo.err;
+    EXPECT_EQ(dir.Tree(), (std::set<std::string>{"a.txt.taken", "b.pdf", "pdf/"})) << c.what;
+  }
+}
+
+// In a shared folder (sticky, writable by all) a user may make a subfolder
+// and yet not move another user's file into it: the run leaves no subfolder.
+TEST(QarnFailures, ARunRefusedAnotherUsersFileInAStickyFolderLeavesNoSubfolder) {
+  UnprivilegedQarn qarn;
+  if (geteuid() != 0 || SetprivPath().empty()) {
+    GTEST_SKIP() << "needs root and setpriv, to run as another user than the file's owner";
+  }
+  TempFolder root;
+  chmod(root.path().c_str(), 0755);
+  root.MakeFolder("shared");
+  chmod((root / "shared").c_str(), 01777);
+  root.Write("shared/a.txt", "root's");
+  struct stat st {};
+  if (stat((root / "shared/a.txt").c_str(), &st) != 0 || st.st_uid != 0) {
+    GTEST_SKIP() << "the temporary folder's file system keeps no owners";
+  }
+
+  const ProgramResult result = qarn.Run({root / "shared", "*", "-t", "0"});
+
+  EXPECT_EQ(result.exitCode, 3) << result.out << result.err;
+  EXPECT_EQ(result.Lines(),
+            (std::vector<std::string>{
+                "Processing, sort by file extention *...",
+                "file: a.txt not moved to: " + root / "shared" + "/txt/ (Operation not permitted)",
+                "Finished !"}));
+  EXPECT_EQ(root.Tree(), (std::set<std::string>{"shared/", "shared/a.txt"}));
+}
+
 TEST(QarnFailures, ASubfolderOnAnotherFileSystemLeavesTheFileInPlace) {
   TempFolder dir;
   struct stat here {};

@@ -15,6 +15,8 @@
   is not mentioned;
 - a state folder that cannot be written stops the run before its first
   move, and the folder stays as it was;
+- a damaged journal is told line by line, or as a whole, and never passed
+  over for the run before it;
 - journals older than 30 days, and all but the newest 100, are removed.
 
     undo_e2e.py --qarn build/dev/bin/qarn
@@ -397,6 +399,80 @@ def journal_refused(checks, base, qarn):
             case.close()
 
 
+def damaged_journals(checks, base, qarn):
+    """A journal that cannot be read all through is never passed over: each
+    line that cannot be read is told (exit 3) and the run is not marked, so
+    the next undo says so again and takes back no run before it; one whose
+    header cannot be read is an error that names it and touches nothing. A
+    last line cut off, as a kill leaves it, is no damage."""
+    def bad_escape(text):
+        return text.replace(b"M txt b.txt ", b"M txt b%.txt ")
+
+    def unknown_record(text):
+        at = text.index(b"\n", text.index(b"M txt b.txt ")) + 1
+        return text[:at] + b"Q 1\n" + text[at:]
+
+    def line_of(text, part):
+        return text[:text.index(part)].count(b"\n") + 1
+
+    # name, damage, the line told and why (None: the whole journal), exit
+    # code, the files moved back by the first undo
+    rows = [
+        ("a name badly escaped", bad_escape, (b"M txt b%.txt ", b"a malformed name"), 3,
+         [b"a.txt"]),
+        ("an unknown record", unknown_record, (b"Q 1\n", b"an unknown record"), 3,
+         [b"a.txt", b"b.txt"]),
+        ("the first line", lambda text: b"Quarrel" + text[7:],
+         b"line 1: not a journal this version can read", 1, []),
+        ("cut off within its header", lambda text: text[:text.index(b"folder ") + 9],
+         b"cut off within its header", 1, []),
+        ("its last line cut off, as by a kill", lambda text: text[:-3], None, 0,
+         [b"a.txt", b"b.txt"]),
+    ]
+    for name, damage, told, code, back in rows:
+        checks.case = "damaged journal: " + name
+        case = Case(base, qarn)
+        try:
+            make_entries(case.folder, [(b"old.txt", b"moved by the run before")])
+            case.qarn(case.folder, b"*", b"-t", b"0")
+            make_entries(case.folder, [(b"a.txt", b"a"), (b"b.txt", b"b")])
+            run = case.qarn(case.folder, b"*", b"-t", b"0")
+            moved = moved_in_order(run.stdout, [b"a.txt", b"b.txt"])
+            checks.equal("files moved", sorted(moved), [b"a.txt", b"b.txt"])
+            newest = journals(case.state)[-1]
+            path = os.path.join(case.state, b"quarrin", newest)
+            with open(path, "rb") as f:
+                text = damage(f.read())
+            with open(path, "wb") as f:
+                f.write(text)
+            before = record_tree(case.folder, False)
+
+            undo = case.qarn(b"--undo", case.folder)
+            checks.equal("exit code", undo.returncode, code)
+            expected = b"".join(b"file: " + n + b" moved back to: " + case.folder + b"/\n"
+                                for n in reversed(moved) if n in back)
+            if code == 1:
+                checks.equal("output", undo.stdout, b"")
+                checks.equal("errors", undo.stderr, b"qarn: error: Can't read the journal " +
+                             path + b" (" + told + b")\n")
+                checks.equal("the folder", record_tree(case.folder, False), before)
+            elif told is not None:
+                part, why = told
+                line = b"journal: %s line %d not read (%s)\n" % (path, line_of(text, part), why)
+                checks.equal("output", undo.stdout, expected + line + b"Finished !\n")
+                again = case.qarn(b"--undo", case.folder)
+                checks.equal("exit code of the undo after", again.returncode, 3)
+                checks.equal("output of the undo after", again.stdout, line + b"Finished !\n")
+            else:
+                checks.equal("output", undo.stdout, expected + b"Finished !\n")
+            checks.equal("journal marked taken back", journals(case.state)[-1].endswith(
+                b".undone"), code == 0)
+            checks.true("the run before not taken back", code == 0 or os.path.exists(
+                os.path.join(case.folder, b"txt", b"old.txt")))
+        finally:
+            case.close()
+
+
 def journals_kept(checks, base, qarn):
     """A run removes the journals older than 30 days and keeps the newest 100."""
     rows = [
@@ -453,11 +529,12 @@ def main():
     two_runs(checks, base, qarn)
     interference(checks, base, qarn)
     journal_refused(checks, base, qarn)
+    damaged_journals(checks, base, qarn)
     journals_kept(checks, base, qarn)
     for failure in checks.failures:
         print(failure, file=sys.stderr)
     print(f"undo-e2e: {len(ROUND_TRIPS)} round trips, two runs, interference, "
-          f"refused journals, journals kept; {len(checks.failures)} failed")
+          f"refused journals, damaged journals, journals kept; {len(checks.failures)} failed")
     return 1 if checks.failures else 0
 
 
