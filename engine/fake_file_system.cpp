@@ -60,6 +60,7 @@ class FakeFolder final : public Folder {
     const FakeFileSystem::Entry& entry = it->second;
     info.creationKnown = true;
     info.creation = entry.creation;
+    info.creationIsBirth = true;
     info.identity = {1, entry.id};
     info.size = entry.content.size();
     switch (entry.kind) {
@@ -107,7 +108,10 @@ class FakeFolder final : public Folder {
     }
     if (!IsDirectory(ParentOf(path)))
       return {Status::NotFound, QARN_T("No such file or directory")};
-    fs_.entries_[path] = {FakeFileSystem::Kind::Directory, {}, {}, {}};
+    // A new folder of its own: a number and a birth time no folder had.
+    const std::uint64_t id = ++fs_.lastId_;
+    fs_.entries_[path] = {
+        FakeFileSystem::Kind::Directory, {}, {static_cast<std::int64_t>(id), 0}, {}, id};
     return {};
   }
 
@@ -303,6 +307,11 @@ OpResult FakeFileSystem::MoveEntry(const Text& from, const Text& to) {
 std::optional<FileIdentity> FakeFileSystem::IdentityOf(const Text& path) {
   if (path != folderPath_) return std::nullopt;
   return FileIdentity{1, 1};
+}
+
+std::optional<Text> FakeFileSystem::AbsolutePathOf(const Text& path) {
+  if (path != folderPath_) return std::nullopt;
+  return folderPath_;
 }
 
 }  // namespace qarn

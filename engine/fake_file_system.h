@@ -61,6 +61,7 @@ class FakeFileSystem final : public FileSystem {
   std::unique_ptr<Folder> OpenFolder(const Text& path, OpResult& error) override;
   bool IsDirectory(const Text& path) override;
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
+  std::optional<Text> AbsolutePathOf(const Text& path) override;
   OpResult ListFolder(const Text& path, ListScope scope, const EntryVisitor& visit) override;
   OpResult MoveEntry(const Text& from, const Text& to) override;
 

@@ -68,6 +68,10 @@ struct EntryInfo {
   /// entry itself. Unknown when the entry has gone.
   bool creationKnown = false;
   UnixTime creation;
+  /// The creation time is the file system's own record of the entry's birth
+  /// (statx's birth time, Windows' creation time), which no rename, edit or
+  /// later change alters; false where it stands in with the last-write time.
+  bool creationIsBirth = false;
   /// The entry itself (a link is not followed), as far as the status call
   /// tells it: its identity (`file` 0 when the platform gives none) and
   /// size. Known together with the creation time.
@@ -170,6 +174,11 @@ class FileSystem {
   /// renames and over time, so that an identity found now names the same
   /// entry later.
   virtual bool KeepsFileNumbers(const Text& /*path*/) { return true; }
+  /// The absolute path of the folder or file `path` names, with links,
+  /// "." and ".." resolved, so that a folder whose file system keeps no
+  /// lasting numbers is still told apart from another one of the same
+  /// spelling; nothing when it cannot be told.
+  virtual std::optional<Text> AbsolutePathOf(const Text& /*path*/) { return std::nullopt; }
 
   // What the window's folder views do besides a run: show whole folders, and
   // move or rename entries by dragging and editing. The real file systems

@@ -26,13 +26,15 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// "run-<microseconds, 20 digits>-<process id>.journal": names sort as the
-// runs started.
-std::string JournalName(std::uint64_t micros, std::uint64_t pid) {
-  char name[64];
-  (void)std::snprintf(name, sizeof name, "run-%020llu-%llu",
-                      static_cast<unsigned long long>(micros),
-                      static_cast<unsigned long long>(pid));
+// "run-<microseconds, 20 digits>-<process id>-<sequence>.journal". The
+// sequence orders the runs: one more than the highest in the store, so it
+// only grows, whatever the clock does. Journals of earlier versions have
+// none and sort by their start time.
+std::string JournalName(std::uint64_t micros, std::uint64_t pid, std::uint64_t sequence) {
+  char name[96];
+  (void)std::snprintf(name, sizeof name, "run-%020llu-%llu-%llu",
+                      static_cast<unsigned long long>(micros), static_cast<unsigned long long>(pid),
+                      static_cast<unsigned long long>(sequence));
   return std::string(name) + std::string(kOpenSuffix);
 }
 
@@ -46,6 +48,33 @@ std::optional<std::uint64_t> StartOf(std::string_view name) {
 
 bool IsJournal(std::string_view name) {
   return StartOf(name) && (EndsWith(name, kOpenSuffix) || EndsWith(name, kUndoneSuffix));
+}
+
+// The sequence of a journal's name; 0 for one of an earlier version.
+std::uint64_t SequenceOf(std::string_view name) {
+  const std::size_t end = name.rfind('.');
+  if (name.size() < 25 || end == std::string_view::npos || end < 25) return 0;
+  const std::string_view rest = name.substr(25, end - 25);  // "<pid>" or "<pid>-<sequence>"
+  const std::size_t dash = rest.find('-');
+  std::uint64_t sequence = 0;
+  if (dash == std::string_view::npos) return 0;
+  const std::string_view digits = rest.substr(dash + 1);
+  const auto [last, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), sequence);
+  return error == std::errc() && last == digits.data() + digits.size() ? sequence : 0;
+}
+
+// The journals in `names`, oldest run first: by sequence, those without one
+// by their start time before all others.
+std::vector<std::string> OldestFirst(std::vector<std::string> names) {
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [](const std::string& name) { return !IsJournal(name); }),
+              names.end());
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::uint64_t sa = SequenceOf(a), sb = SequenceOf(b);
+    return sa != sb ? sa < sb : a < b;
+  });
+  return names;
 }
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
@@ -72,11 +101,7 @@ std::vector<std::string_view> Fields(std::string_view line) {
 // the number kept. Failures are no reason to stop a run: the next one tries
 // again.
 void Prune(JournalStore& store) {
-  std::vector<std::string> names = store.Names();
-  names.erase(std::remove_if(names.begin(), names.end(),
-                             [](const std::string& name) { return !IsJournal(name); }),
-              names.end());
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = OldestFirst(store.Names());
   const std::uint64_t now = store.NowMicroseconds();
   const std::uint64_t keep = kJournalDays * 86400ULL * 1000000ULL;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -146,6 +171,23 @@ char* PutNumber(char* out, T value) {
   return std::to_chars(out, out + 24, value).ptr;
 }
 
+// "<seconds>.<nanoseconds> b" for a birth time, "... m" for a last-write
+// time standing in for it, "- -" when unknown.
+char* PutCreation(char* out, const EntryInfo& info) {
+  if (!info.creationKnown) {
+    *out++ = '-';
+    *out++ = ' ';
+    *out++ = '-';
+    return out;
+  }
+  out = PutNumber(out, info.creation.seconds);
+  *out++ = '.';
+  out = PutNumber(out, info.creation.nanoseconds);
+  *out++ = ' ';
+  *out++ = info.creationIsBirth ? 'b' : 'm';
+  return out;
+}
+
 }  // namespace
 
 std::string EscapeUnits(TextView text) {
@@ -178,13 +220,19 @@ std::optional<Text> UnescapeUnits(std::string_view escaped) {
   return out;
 }
 
-RunJournal::RunJournal(JournalStore& store, const Text& folderPath,
-                       std::optional<FileIdentity> folder, SortType sortType)
+RunFolder RunFolderOf(FileSystem& fileSystem, const Text& path) {
+  return {path, LastingIdentityOf(fileSystem, path), fileSystem.AbsolutePathOf(path)};
+}
+
+RunJournal::RunJournal(JournalStore& store, const RunFolder& folder, SortType sortType)
     : store_(store) {
   header_.assign(kMagic);
-  header_ += "folder " + EscapeUnits(folderPath) + "\n";
-  header_ += folder ? "identity " + Number(folder->volume) + " " + Number(folder->file) + "\n"
-                    : std::string("identity -\n");
+  header_ += "folder " + EscapeUnits(folder.path) + "\n";
+  header_ += folder.identity ? "identity " + Number(folder.identity->volume) + " " +
+                                   Number(folder.identity->file) + "\n"
+                             : std::string("identity -\n");
+  // Read by this version only; earlier ones pass over a line they do not know.
+  if (folder.absolutePath) header_ += "path " + EscapeUnits(*folder.absolutePath) + "\n";
   header_ += "sort " + Number(static_cast<std::uint64_t>(sortType)) + "\n";
 }
 
@@ -194,7 +242,7 @@ std::size_t RunJournal::WillMove(TextView name, const Text& key, const EntryInfo
   if (!file_) Open();
   // Written straight into the batch, with room for the longest record of
   // these names: a record costs no allocation once the batch has grown.
-  const std::size_t room = 2 + (key.size() + name.size()) * kMostPerUnit + std::size_t{6} * 24;
+  const std::size_t room = 2 + (key.size() + name.size()) * kMostPerUnit + std::size_t{7} * 24;
   char* const start = Reserve(room);
   char* out = start;
   *out++ = 'M';
@@ -209,13 +257,7 @@ std::size_t RunJournal::WillMove(TextView name, const Text& key, const EntryInfo
   *out++ = ' ';
   out = PutNumber(out, info.size);
   *out++ = ' ';
-  if (info.creationKnown) {
-    out = PutNumber(out, info.creation.seconds);
-    *out++ = '.';
-    out = PutNumber(out, info.creation.nanoseconds);
-  } else {
-    *out++ = '-';
-  }
+  out = PutCreation(out, info);
   *out++ = '\n';
   waitingSize_ += static_cast<std::size_t>(out - start);
   ++unsynced_;
@@ -257,7 +299,11 @@ void RunJournal::MoveFailed(std::size_t move) {
 void RunJournal::Open() {
   Prune(store_);
   const std::uint64_t started = store_.NowMicroseconds();
-  name_ = JournalName(started, store_.ProcessId());
+  std::uint64_t sequence = 0;
+  for (const std::string& name : store_.Names()) {
+    if (IsJournal(name)) sequence = std::max(sequence, SequenceOf(name));
+  }
+  name_ = JournalName(started, store_.ProcessId(), sequence + 1);
   OpResult error;
   file_ = store_.Create(name_, error);
   if (!file_) {
@@ -291,6 +337,24 @@ void RunJournal::FolderNotCreated() {
   Commit();
 }
 
+void RunJournal::FolderCreated(const EntryInfo& info) {
+  if (!file_) return;
+  // "DI <volume> <file> <creation>": the folder of the "D" before it.
+  char record[4 + 5 * 24];
+  char* out = record;
+  *out++ = 'D';
+  *out++ = 'I';
+  *out++ = ' ';
+  out = PutNumber(out, info.identity.volume);
+  *out++ = ' ';
+  out = PutNumber(out, info.identity.file);
+  *out++ = ' ';
+  out = PutCreation(out, info);
+  *out++ = '\n';
+  Append(std::string_view(record, static_cast<std::size_t>(out - record)));
+  Commit();
+}
+
 void RunJournal::Close(int moved) {
   if (!file_) return;
   if (moved == 0) {
@@ -316,6 +380,23 @@ void RunJournal::Close(int moved) {
 }
 
 namespace {
+
+// Reads "<seconds>.<nanoseconds>" and the kind after it ("b", "m"); false
+// when they are not of that form.
+bool ParseCreation(std::string_view time, std::string_view kind, UnixTime& creation,
+                   CreationKind& creationKind) {
+  const std::size_t dot = time.find('.');
+  std::int32_t nanoseconds = 0;
+  if (dot == std::string_view::npos || !ParseNumber(time.substr(0, dot), creation.seconds) ||
+      !ParseNumber(time.substr(dot + 1), nanoseconds)) {
+    return false;
+  }
+  creation.nanoseconds = nanoseconds;
+  creationKind = kind == "b"   ? CreationKind::Birth
+                 : kind == "m" ? CreationKind::Modified
+                               : CreationKind::Unrecorded;
+  return true;
+}
 
 // Reads a journal; nothing when it is not one this program can read. The
 // last line may be cut off by a kill or a power cut: it is left out.
@@ -344,13 +425,15 @@ std::optional<JournalRun> Parse(const std::string& name, const std::string& byte
       if (f.size() == 3 && ParseNumber(f[1], identity.volume) && ParseNumber(f[2], identity.file)) {
         run.folder = identity;
       }
+    } else if (f[0] == "path" && f.size() == 2) {
+      run.absolutePath = UnescapeUnits(f[1]);
     } else if (f[0] == "sort" && f.size() == 2) {
       int sort = 0;
       if (ParseNumber(f[1], sort)) run.sortType = static_cast<SortType>(sort);
     } else if (f[0] == "started" && f.size() == 2) {
       ParseNumber(f[1], run.startedMicroseconds);
       if (!movesToo) break;
-    } else if (f[0] == "M" && f.size() == 7) {
+    } else if (f[0] == "M" && (f.size() == 7 || f.size() == 8)) {
       const std::size_t number = written++;
       std::optional<Text> key = UnescapeUnits(f[1]);
       std::optional<Text> file = UnescapeUnits(f[2]);
@@ -361,20 +444,22 @@ std::optional<JournalRun> Parse(const std::string& name, const std::string& byte
       }
       move.key = std::move(*key);
       move.name = std::move(*file);
+      // Journals of earlier versions end at the creation time.
       if (f[6] != "-") {
-        const std::size_t dot = f[6].find('.');
-        std::int32_t nanoseconds = 0;
-        if (dot != std::string_view::npos &&
-            ParseNumber(f[6].substr(0, dot), move.creation.seconds) &&
-            ParseNumber(f[6].substr(dot + 1), nanoseconds)) {
-          move.creation.nanoseconds = nanoseconds;
-          move.creationKnown = true;
-        }
+        move.creationKnown = ParseCreation(f[6], f.size() == 8 ? f[7] : std::string_view(),
+                                           move.creation, move.creationKind);
       }
       run.moves.push_back(std::move(move));
       numbers.push_back(number);
     } else if (f[0] == "D" && f.size() == 2) {
-      if (std::optional<Text> key = UnescapeUnits(f[1])) run.created.push_back(std::move(*key));
+      if (std::optional<Text> key = UnescapeUnits(f[1])) {
+        run.created.emplace_back().key = std::move(*key);
+      }
+    } else if (f[0] == "DI" && f.size() == 5 && !run.created.empty()) {
+      JournalRun::Created& made = run.created.back();
+      made.known = ParseNumber(f[1], made.identity.volume) &&
+                   ParseNumber(f[2], made.identity.file) &&
+                   (f[3] == "-" || ParseCreation(f[3], f[4], made.creation, made.creationKind));
     } else if (f[0] == "XM" && !run.moves.empty()) {
       run.moves.pop_back();
       numbers.pop_back();
@@ -395,19 +480,26 @@ std::optional<JournalRun> Parse(const std::string& name, const std::string& byte
 
 }  // namespace
 
-std::optional<JournalRun> LatestRun(JournalStore& store, const Text& folderPath,
-                                    std::optional<FileIdentity> folder, bool movesToo) {
-  std::vector<std::string> names = store.Names();
-  std::sort(names.begin(), names.end(), std::greater<>());
+namespace {
+
+bool IsRunOn(const JournalRun& run, const RunFolder& folder) {
+  if (folder.identity && run.folder) return *folder.identity == *run.folder;
+  if (folder.absolutePath && run.absolutePath) return *folder.absolutePath == *run.absolutePath;
+  return run.folderPath == folder.path;
+}
+
+}  // namespace
+
+std::optional<JournalRun> LatestRun(JournalStore& store, const RunFolder& folder, bool movesToo) {
+  std::vector<std::string> names = OldestFirst(store.Names());
+  std::reverse(names.begin(), names.end());
   std::string bytes;
   for (const std::string& name : names) {
-    if (!StartOf(name) || !EndsWith(name, kOpenSuffix)) continue;
+    if (!EndsWith(name, kOpenSuffix)) continue;
     if (!store.Read(name, kHeaderLimit, bytes).ok()) continue;
     std::optional<JournalRun> header = Parse(name, bytes, false);
     if (!header) continue;
-    const bool same =
-        folder && header->folder ? *folder == *header->folder : header->folderPath == folderPath;
-    if (!same) continue;
+    if (!IsRunOn(*header, folder)) continue;
     if (!movesToo) return header;
     if (!store.Read(name, static_cast<std::size_t>(-1), bytes).ok()) return std::nullopt;
     return Parse(name, bytes, true);

@@ -26,6 +26,12 @@ FakeFileSystem::Entry Directory() { return {FakeFileSystem::Kind::Directory, {},
 
 Text Join(const Text& a, const Text& b) { return a + kSeparator + b; }
 
+// A folder known by its spelling and maybe its identity, as journals of
+// earlier versions knew it.
+RunFolder On(const Text& path, std::optional<FileIdentity> identity = std::nullopt) {
+  return {path, identity, std::nullopt};
+}
+
 // The files a run tried, with their outcomes.
 class Tries final : public ProgressSink {
  public:
@@ -105,7 +111,9 @@ struct Fixture {
     return OrderFolder(request, sink, env);
   }
 
-  std::optional<JournalRun> Latest() { return LatestRun(journals, folder, fs.IdentityOf(folder)); }
+  std::optional<JournalRun> Latest() {
+    return LatestRun(journals, On(folder, fs.IdentityOf(folder)));
+  }
 
   // The one journal's text.
   std::string Journal() const {
@@ -156,7 +164,8 @@ TEST(RunJournal, ARunWritesEachMoveBeforeMakingItThenItsCreatedSubfoldersAndItsE
     EXPECT_EQ(move.creation.seconds, now.creation.seconds);
   }
   // "txt" was there before the run: only "pdf" is the run's own.
-  EXPECT_EQ(run->created, std::vector<Text>{QARN_T("pdf")});
+  ASSERT_EQ(run->created.size(), 1u);
+  EXPECT_EQ(run->created[0].key, QARN_T("pdf"));
   const std::string text = f.Journal();
   EXPECT_EQ(text.substr(text.size() - 6), "end 3\n");
   // A short run makes no sync: the disk takes the journal in its own time.
@@ -304,9 +313,9 @@ TEST(RunJournal, AFilteredRunMovesEachFileRightAfterItsFilterLetItThrough) {
   RunEnvironment env{f.fs, f.clock, f.dates, Wording::Console, &f.journals};
   env.filter = &recorder;
   EXPECT_EQ(OrderFolder(request, recorder, env).moved, 3);
-  const std::vector<Text> expected = {
-      QARN_T("consider a.txt"), QARN_T("tried a.txt"), QARN_T("consider b.txt"),
-      QARN_T("tried b.txt"),    QARN_T("consider c.pdf"), QARN_T("tried c.pdf")};
+  const std::vector<Text> expected = {QARN_T("consider a.txt"), QARN_T("tried a.txt"),
+                                      QARN_T("consider b.txt"), QARN_T("tried b.txt"),
+                                      QARN_T("consider c.pdf"), QARN_T("tried c.pdf")};
   EXPECT_EQ(recorder.events, expected);
 }
 
@@ -329,7 +338,7 @@ TEST(RunJournal, IsSyncedEveryFewThousandMoves) {
   // What a power cut right after the first sync would leave.
   FakeJournalStore cut;
   cut.files[f.journals.Journals()[0]] = text.substr(0, syncs[0]);
-  const std::optional<JournalRun> run = LatestRun(cut, f.folder, f.fs.IdentityOf(f.folder));
+  const std::optional<JournalRun> run = LatestRun(cut, On(f.folder, f.fs.IdentityOf(f.folder)));
   ASSERT_TRUE(run);
   EXPECT_EQ(run->moves.size(), kMovesPerSync);
 
@@ -426,7 +435,9 @@ TEST(LatestRun, ReadsAJournalCutOffMidLineUpToItsLastWholeLine) {
     ASSERT_EQ(run.has_value(), c.moves.has_value()) << c.what;
     if (!run) continue;
     EXPECT_EQ(run->moves.size(), *c.moves) << c.what;
-    EXPECT_EQ(run->created, c.created) << c.what;
+    std::vector<Text> keys;
+    for (const JournalRun::Created& made : run->created) keys.push_back(made.key);
+    EXPECT_EQ(keys, c.created) << c.what;
   }
 }
 
@@ -434,7 +445,7 @@ TEST(LatestRun, ReadsAJournalCutOffMidLineUpToItsLastWholeLine) {
 void WriteRun(FakeJournalStore& store, const Text& folderPath, std::optional<FileIdentity> folder,
               std::uint64_t micros, const Text& file) {
   store.nowMicroseconds = micros;
-  RunJournal journal(store, folderPath, folder, SortType::Extension);
+  RunJournal journal(store, On(folderPath, folder), SortType::Extension);
   EntryInfo info;
   info.identity = {1, 77};
   info.creationKnown = true;
@@ -448,7 +459,7 @@ TEST(LatestRun, PicksTheNewestRunOnThisFolderThatWasNotTakenBack) {
   FakeJournalStore store;
   WriteRun(store, QARN_T("/a"), a, start + 1, QARN_T("a-first"));
   WriteRun(store, QARN_T("/a"), a, start + 2, QARN_T("a-undone"));
-  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, QARN_T("/a"), a)).ok());
+  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, On(QARN_T("/a"), a))).ok());
   WriteRun(store, QARN_T("/b"), b, start + 3, QARN_T("b"));
   WriteRun(store, QARN_T("/a"), std::nullopt, start + 4, QARN_T("a-unknown"));
   WriteRun(store, QARN_T("/mnt/link-to-a"), a, start + 5, QARN_T("a-by-link"));
@@ -472,7 +483,7 @@ TEST(LatestRun, PicksTheNewestRunOnThisFolderThatWasNotTakenBack) {
       {"a folder never run on", QARN_T("/c"), FileIdentity{1, 30}, {}},
   };
   for (const Case& c : cases) {
-    const std::optional<JournalRun> run = LatestRun(store, c.path, c.identity);
+    const std::optional<JournalRun> run = LatestRun(store, On(c.path, c.identity));
     ASSERT_EQ(run.has_value(), !c.expected.empty()) << c.what;
     if (!run) continue;
     ASSERT_EQ(run->moves.size(), 1u) << c.what;
@@ -480,15 +491,15 @@ TEST(LatestRun, PicksTheNewestRunOnThisFolderThatWasNotTakenBack) {
   }
 
   // Once taken back, the run before is the latest.
-  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, QARN_T("/a"), a)).ok());
-  EXPECT_EQ(LatestRun(store, QARN_T("/a"), a)->moves[0].name, QARN_T("a-unknown"));
-  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, QARN_T("/a"), a)).ok());
-  EXPECT_EQ(LatestRun(store, QARN_T("/a"), a)->moves[0].name, QARN_T("a-first"));
+  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, On(QARN_T("/a"), a))).ok());
+  EXPECT_EQ(LatestRun(store, On(QARN_T("/a"), a))->moves[0].name, QARN_T("a-unknown"));
+  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, On(QARN_T("/a"), a))).ok());
+  EXPECT_EQ(LatestRun(store, On(QARN_T("/a"), a))->moves[0].name, QARN_T("a-first"));
   // The header alone is read when the moves are not asked for.
-  const std::optional<JournalRun> header = LatestRun(store, QARN_T("/a"), a, false);
+  const std::optional<JournalRun> header = LatestRun(store, On(QARN_T("/a"), a), false);
   ASSERT_TRUE(header);
   EXPECT_TRUE(header->moves.empty());
-  EXPECT_EQ(header->name, LatestRun(store, QARN_T("/a"), a)->name);
+  EXPECT_EQ(header->name, LatestRun(store, On(QARN_T("/a"), a))->name);
 }
 
 TEST(RunJournal, ANewRunKeepsAtMostTheNewestJournalsOfTheLastDays) {
@@ -528,7 +539,7 @@ TEST(RunJournal, ANewRunKeepsAtMostTheNewestJournalsOfTheLastDays) {
     // Each on its own folder, so that each can be marked by itself.
     const Text folder = AsciiText("/f" + std::to_string(i));
     WriteRun(aged, folder, std::nullopt, now - ages[i].age + i, QARN_T("f"));
-    const JournalRun run = *LatestRun(aged, folder, std::nullopt);
+    const JournalRun run = *LatestRun(aged, On(folder));
     std::string name = run.name;
     if (ages[i].undone) {
       ASSERT_TRUE(MarkUndone(aged, run).ok());
@@ -538,7 +549,7 @@ TEST(RunJournal, ANewRunKeepsAtMostTheNewestJournalsOfTheLastDays) {
     if (ages[i].stays) staying.push_back(name);
   }
   WriteRun(aged, QARN_T("/new"), std::nullopt, now, QARN_T("f"));
-  staying.push_back(LatestRun(aged, QARN_T("/new"), std::nullopt)->name);
+  staying.push_back(LatestRun(aged, On(QARN_T("/new")))->name);
   std::sort(staying.begin(), staying.end());
   EXPECT_EQ(aged.Journals(), staying);
 }

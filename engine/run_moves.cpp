@@ -120,7 +120,10 @@ OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
   if (moved.status != Status::NotFound) return moved;
   if (journal != nullptr) journal->WillCreateFolder(subfolder);
   OpResult created = folder.CreateDirectory(subfolder);
-  if (created.ok()) return folder.Move(name, target);
+  if (created.ok()) {
+    if (journal != nullptr) journal->FolderCreated(folder.Examine(subfolder));
+    return folder.Move(name, target);
+  }
   if (journal != nullptr) journal->FolderNotCreated();
   // The folder exists after all, so the move's own error tells why.
   if (created.status == Status::AlreadyExists) return moved;
@@ -267,7 +270,8 @@ void RunMoves::MakeBatch() {
           break;
         case Pending::Kind::Move: {
           target_.assign(later.key).append(1, kSeparator).append(later.name);
-          const OpResult moved = MoveIntoSubfolder(folder_, later.name, later.key, target_, journal_);
+          const OpResult moved =
+              MoveIntoSubfolder(folder_, later.name, later.key, target_, journal_);
           if (!moved.ok()) journal_->MoveFailed(later.number);
           Count(moved);
           Tell(later.name, later.key, moved, Action::Move);

@@ -103,7 +103,7 @@ void WindowCore::UndoLastOrder() {
   const std::optional<Text> folder = FolderToOrder();
   if (!folder) return;
   const std::optional<JournalRun> run =
-      LatestRun(*services_.journals, *folder, LastingIdentityOf(services_.fileSystem, *folder),
+      LatestRun(*services_.journals, RunFolderOf(services_.fileSystem, *folder),
                 /*movesToo=*/false);
   if (!run) {
     // Another window, or qarn, may have taken it back since the menu was set.
@@ -137,10 +137,9 @@ void WindowCore::UndoLastOrder() {
 
 void WindowCore::ShowUndoStatus() {
   const std::optional<Text> folder = view_.SelectedFolder();
-  const bool undoable =
-      folder && !folder->empty() &&
-      LatestRun(*services_.journals, *folder, LastingIdentityOf(services_.fileSystem, *folder),
-                /*movesToo=*/false);
+  const bool undoable = folder && !folder->empty() &&
+                        LatestRun(*services_.journals, RunFolderOf(services_.fileSystem, *folder),
+                                  /*movesToo=*/false);
   view_.SetEnabled(Control::Undolastorder1, undoable);
 }
 

@@ -203,8 +203,8 @@ class PosixFolder final : public Folder {
       return info;
     }
     info.creationKnown = true;
-    info.creation =
-        (own.stx_mask & STATX_BTIME) ? FromStatx(own.stx_btime) : FromStatx(own.stx_mtime);
+    info.creationIsBirth = (own.stx_mask & STATX_BTIME) != 0;
+    info.creation = info.creationIsBirth ? FromStatx(own.stx_btime) : FromStatx(own.stx_mtime);
     info.identity = {makedev(own.stx_dev_major, own.stx_dev_minor),
                      keepsNumbers_ ? own.stx_ino : 0};
     info.size = own.stx_size;
@@ -309,6 +309,14 @@ class PosixFileSystem final : public FileSystem {
     if (stat(path.c_str(), &st) != 0) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
                         static_cast<std::uint64_t>(st.st_ino)};
+  }
+
+  std::optional<Text> AbsolutePathOf(const Text& path) override {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    Text absolute(resolved);
+    std::free(resolved);
+    return absolute;
   }
 
   bool KeepsFileNumbers(const Text& path) override {
