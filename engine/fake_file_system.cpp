@@ -59,8 +59,8 @@ class FakeFolder final : public Folder {
     }
     const FakeFileSystem::Entry& entry = it->second;
     info.creationKnown = true;
-    info.creation = entry.creation;
-    info.creationIsBirth = true;
+    info.creationIsBirth = fs_.birthTimes;
+    info.creation = fs_.birthTimes ? entry.creation : entry.modified;
     info.identity = {1, entry.id};
     info.size = entry.content.size();
     switch (entry.kind) {

@@ -28,6 +28,10 @@ class FakeFileSystem final : public FileSystem {
     std::uint64_t id = 0;  // its file number; Add gives each entry its own
   };
 
+  /// Whether the status call tells birth times, as on ext4, XFS, Btrfs and
+  /// tmpfs; without, the creation time it tells is the last-write time.
+  bool birthTimes = true;
+
   /// The folder's path. OpenFolder and IdentityOf answer for it alone;
   /// IsDirectory, ListFolder and MoveEntry for it and the paths inside it.
   explicit FakeFileSystem(Text folderPath) : folderPath_(std::move(folderPath)) {}

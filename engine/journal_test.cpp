@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "fake_file_system.h"
 #include "fake_journal_store.h"
@@ -162,10 +163,17 @@ TEST(RunJournal, ARunWritesEachMoveBeforeMakingItThenItsCreatedSubfoldersAndItsE
     EXPECT_EQ(move.size, now.content.size()) << name;
     EXPECT_TRUE(move.creationKnown);
     EXPECT_EQ(move.creation.seconds, now.creation.seconds);
+    EXPECT_EQ(move.creationKind, CreationKind::Birth);
   }
-  // "txt" was there before the run: only "pdf" is the run's own.
+  // "txt" was there before the run: only "pdf" is the run's own, known by
+  // its number and birth time.
   ASSERT_EQ(run->created.size(), 1u);
   EXPECT_EQ(run->created[0].key, QARN_T("pdf"));
+  const FakeFileSystem::Entry pdf = *f.fs.At(QARN_T("pdf"));
+  EXPECT_TRUE(run->created[0].known);
+  EXPECT_EQ(run->created[0].identity, (FileIdentity{1, pdf.id}));
+  EXPECT_EQ(run->created[0].creation.seconds, pdf.creation.seconds);
+  EXPECT_EQ(run->created[0].creationKind, CreationKind::Birth);
   const std::string text = f.Journal();
   EXPECT_EQ(text.substr(text.size() - 6), "end 3\n");
   // A short run makes no sync: the disk takes the journal in its own time.
@@ -443,9 +451,10 @@ TEST(LatestRun, ReadsAJournalCutOffMidLineUpToItsLastWholeLine) {
 
 // Writes the journal of a run that moved the one file `file`.
 void WriteRun(FakeJournalStore& store, const Text& folderPath, std::optional<FileIdentity> folder,
-              std::uint64_t micros, const Text& file) {
+              std::uint64_t micros, const Text& file,
+              std::optional<Text> absolutePath = std::nullopt) {
   store.nowMicroseconds = micros;
-  RunJournal journal(store, On(folderPath, folder), SortType::Extension);
+  RunJournal journal(store, {folderPath, folder, absolutePath}, SortType::Extension);
   EntryInfo info;
   info.identity = {1, 77};
   info.creationKnown = true;
@@ -500,6 +509,71 @@ TEST(LatestRun, PicksTheNewestRunOnThisFolderThatWasNotTakenBack) {
   ASSERT_TRUE(header);
   EXPECT_TRUE(header->moves.empty());
   EXPECT_EQ(header->name, LatestRun(store, On(QARN_T("/a"), a))->name);
+}
+
+// Where file numbers do not last (FAT, exFAT, FUSE), the folder is known by
+// its absolute path: "." in one folder is not "." in another.
+TEST(LatestRun, AFolderWithoutLastingNumbersIsKnownByItsAbsolutePath) {
+  const std::uint64_t start = static_cast<std::uint64_t>(kNow) * kSecond;
+  FakeJournalStore store;
+  WriteRun(store, QARN_T("/card/old"), std::nullopt, start + 1, QARN_T("old, by spelling"));
+  WriteRun(store, QARN_T("."), std::nullopt, start + 2, QARN_T("in A"), Text(QARN_T("/card/A")));
+  struct Case {
+    const char* what;
+    RunFolder folder;
+    Text expected;  // the run's one file; empty: none
+  };
+  const std::vector<Case> cases = {
+      {"the same spelling in another folder", {QARN_T("."), std::nullopt, QARN_T("/card/B")}, {}},
+      {"the same spelling in the same folder",
+       {QARN_T("."), std::nullopt, QARN_T("/card/A")},
+       QARN_T("in A")},
+      {"another spelling of the same folder",
+       {QARN_T("/card/x/../A"), std::nullopt, QARN_T("/card/A")},
+       QARN_T("in A")},
+      // A journal of an earlier version knows the spelling only.
+      {"a journal without the absolute path",
+       {QARN_T("/card/old"), std::nullopt, QARN_T("/card/old")},
+       QARN_T("old, by spelling")},
+  };
+  for (const Case& c : cases) {
+    const std::optional<JournalRun> run = LatestRun(store, c.folder);
+    ASSERT_EQ(run.has_value(), !c.expected.empty()) << c.what;
+    if (run) {
+      EXPECT_EQ(run->moves[0].name, c.expected) << c.what;
+    }
+  }
+}
+
+// A clock set back (NTP, a laptop waking) does not make an older run the
+// latest: runs are ordered as they were made. Journals of earlier versions
+// come before all others, by their start time.
+TEST(LatestRun, RunsComeInTheOrderTheyWereMadeWhateverTheClockSaid) {
+  const std::uint64_t start = static_cast<std::uint64_t>(kNow) * kSecond;
+  const FileIdentity a{1, 10};
+  FakeJournalStore store;
+  const auto earlier = [&](std::uint64_t micros, const Text& file) {
+    char name[64];
+    std::snprintf(name, sizeof name, "run-%020llu-7.journal",
+                  static_cast<unsigned long long>(micros));
+    store.files[name] = std::string("quarrin-journal 1\nfolder /a\nidentity 1 10\nsort 1\n") +
+                        "started " + std::to_string(micros) + "\nM txt " + EscapeUnits(file) +
+                        " 1 77 0 -\nend 1\n";
+  };
+  earlier(start + 300 * kSecond, QARN_T("earlier version, later clock"));
+  earlier(start + 200 * kSecond, QARN_T("earlier version"));
+  WriteRun(store, QARN_T("/a"), a, start + 100 * kSecond, QARN_T("first"));
+  WriteRun(store, QARN_T("/a"), a, start + 10 * kSecond, QARN_T("second, clock set back"));
+  WriteRun(store, QARN_T("/a"), a, start + 20 * kSecond, QARN_T("third"));
+
+  std::vector<Text> order;
+  while (const std::optional<JournalRun> run = LatestRun(store, On(QARN_T("/a"), a))) {
+    order.push_back(run->moves.at(0).name);
+    ASSERT_TRUE(MarkUndone(store, *run).ok());
+  }
+  EXPECT_EQ(order,
+            (std::vector<Text>{QARN_T("third"), QARN_T("second, clock set back"), QARN_T("first"),
+                               QARN_T("earlier version, later clock"), QARN_T("earlier version")}));
 }
 
 TEST(RunJournal, ANewRunKeepsAtMostTheNewestJournalsOfTheLastDays) {
