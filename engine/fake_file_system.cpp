@@ -111,7 +111,7 @@ class FakeFolder final : public Folder {
     // A new folder of its own: a number and a birth time no folder had.
     const std::uint64_t id = ++fs_.lastId_;
     fs_.entries_[path] = {
-        FakeFileSystem::Kind::Directory, {}, {static_cast<std::int64_t>(id), 0}, {}, id};
+        FakeFileSystem::Kind::Directory, {}, {static_cast<std::int64_t>(id), 0}, {}, id, id};
     return {};
   }
 
@@ -159,6 +159,13 @@ class FakeFolder final : public Folder {
       default:
         return PathKind::Other;
     }
+  }
+
+  std::optional<std::uint64_t> DirectoryGeneration(const Text& relativePath) override {
+    const std::lock_guard<std::mutex> lock(*fs_.mutex_);
+    auto it = fs_.entries_.find(Normalize(relativePath));
+    if (it == fs_.entries_.end() || it->second.generation == 0) return std::nullopt;
+    return it->second.generation;
   }
 
   OpResult RemoveEmptyDirectory(const Text& relativePath) override {

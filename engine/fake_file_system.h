@@ -24,8 +24,9 @@ class FakeFileSystem final : public FileSystem {
     Kind kind = Kind::File;
     UnixTime modified;
     UnixTime creation;
-    Text content;          // identifies a file, so tests can tell files apart after moves
-    std::uint64_t id = 0;  // its file number; Add gives each entry its own
+    Text content;                  // identifies a file, so tests can tell files apart after moves
+    std::uint64_t id = 0;          // its file number; Add gives each entry its own
+    std::uint64_t generation = 0;  // a folder's generation; 0: none kept
   };
 
   /// Whether the status call tells birth times, as on ext4, XFS, Btrfs and

@@ -119,6 +119,13 @@ class Folder {
   virtual PathKind Look(const Text& relativePath, bool followLink, OpResult& error) = 0;
   /// Removes the directory `relativePath` if it is empty; fails otherwise.
   virtual OpResult RemoveEmptyDirectory(const Text& relativePath) = 0;
+  /// The generation of the directory `relativePath` (a link is not
+  /// followed): a number the file system gives each new entry besides its
+  /// file number, so that a new one under a freed number is told apart
+  /// where no birth time is. Nothing where the file system keeps none.
+  virtual std::optional<std::uint64_t> DirectoryGeneration(const Text& /*relativePath*/) {
+    return std::nullopt;
+  }
   /// The volume the folder lies on, as FileIdentity::volume names it: with
   /// a file number from the listing it makes a file's identity. 0 where the
   /// listing gives no file numbers, or none that last.

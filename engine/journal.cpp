@@ -337,10 +337,11 @@ void RunJournal::FolderNotCreated() {
   Commit();
 }
 
-void RunJournal::FolderCreated(const EntryInfo& info) {
+void RunJournal::FolderCreated(const EntryInfo& info, std::optional<std::uint64_t> generation) {
   if (!file_) return;
-  // "DI <volume> <file> <creation>": the folder of the "D" before it.
-  char record[4 + 5 * 24];
+  // "DI <volume> <file> <creation> <generation>": the folder of the "D"
+  // before it.
+  char record[4 + 6 * 24];
   char* out = record;
   *out++ = 'D';
   *out++ = 'I';
@@ -350,6 +351,12 @@ void RunJournal::FolderCreated(const EntryInfo& info) {
   out = PutNumber(out, info.identity.file);
   *out++ = ' ';
   out = PutCreation(out, info);
+  *out++ = ' ';
+  if (generation) {
+    out = PutNumber(out, *generation);
+  } else {
+    *out++ = '-';
+  }
   *out++ = '\n';
   Append(std::string_view(record, static_cast<std::size_t>(out - record)));
   Commit();
@@ -455,11 +462,14 @@ std::optional<JournalRun> Parse(const std::string& name, const std::string& byte
       if (std::optional<Text> key = UnescapeUnits(f[1])) {
         run.created.emplace_back().key = std::move(*key);
       }
-    } else if (f[0] == "DI" && f.size() == 5 && !run.created.empty()) {
+    } else if (f[0] == "DI" && f.size() == 6 && !run.created.empty()) {
       JournalRun::Created& made = run.created.back();
+      std::uint64_t generation = 0;
       made.known = ParseNumber(f[1], made.identity.volume) &&
                    ParseNumber(f[2], made.identity.file) &&
-                   (f[3] == "-" || ParseCreation(f[3], f[4], made.creation, made.creationKind));
+                   (f[3] == "-" || ParseCreation(f[3], f[4], made.creation, made.creationKind)) &&
+                   (f[5] == "-" || ParseNumber(f[5], generation));
+      if (made.known && f[5] != "-") made.generation = generation;
     } else if (f[0] == "XM" && !run.moves.empty()) {
       run.moves.pop_back();
       numbers.pop_back();

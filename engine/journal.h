@@ -137,7 +137,7 @@ class RunJournal {
   /// The subfolder written down last was created, and is `info` now
   /// (committed at once): the undo removes it only while it is still that
   /// folder.
-  void FolderCreated(const EntryInfo& info);
+  void FolderCreated(const EntryInfo& info, std::optional<std::uint64_t> generation);
   /// The run has ended after moving `moved` files; a journal of no move is
   /// removed. Throws RunError when the journal cannot be completed.
   void Close(int moved);
@@ -184,6 +184,7 @@ struct JournalRun {
     FileIdentity identity;  // file 0: unknown
     UnixTime creation;
     CreationKind creationKind = CreationKind::Unrecorded;
+    std::optional<std::uint64_t> generation;
   };
   std::vector<Move> moves;       // in the order the run made them
   std::vector<Created> created;  // subfolders the run created, in order

@@ -75,6 +75,9 @@ class WriteAheadCheck final : public FileSystem {
     OpResult RemoveEmptyDirectory(const Text& path) override {
       return inner_->RemoveEmptyDirectory(path);
     }
+    std::optional<std::uint64_t> DirectoryGeneration(const Text& path) override {
+      return inner_->DirectoryGeneration(path);
+    }
     OpResult Move(TextView name, const Text& target) override {
       ++check_.moves;
       const Text key = target.substr(0, target.find(kSeparator));
@@ -174,6 +177,7 @@ TEST(RunJournal, ARunWritesEachMoveBeforeMakingItThenItsCreatedSubfoldersAndItsE
   EXPECT_EQ(run->created[0].identity, (FileIdentity{1, pdf.id}));
   EXPECT_EQ(run->created[0].creation.seconds, pdf.creation.seconds);
   EXPECT_EQ(run->created[0].creationKind, CreationKind::Birth);
+  EXPECT_EQ(run->created[0].generation, pdf.generation);
   const std::string text = f.Journal();
   EXPECT_EQ(text.substr(text.size() - 6), "end 3\n");
   // A short run makes no sync: the disk takes the journal in its own time.

@@ -121,7 +121,9 @@ OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
   if (journal != nullptr) journal->WillCreateFolder(subfolder);
   OpResult created = folder.CreateDirectory(subfolder);
   if (created.ok()) {
-    if (journal != nullptr) journal->FolderCreated(folder.Examine(subfolder));
+    if (journal != nullptr) {
+      journal->FolderCreated(folder.Examine(subfolder), folder.DirectoryGeneration(subfolder));
+    }
     return folder.Move(name, target);
   }
   if (journal != nullptr) journal->FolderNotCreated();

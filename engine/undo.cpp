@@ -44,18 +44,25 @@ bool IsTheFileMoved(const JournalRun::Move& move, const EntryInfo& now) {
   return SameTime(move.creation, now.creation);
 }
 
-// Whether `now` is the subfolder the run created, as far as what was
-// written down tells: journals of earlier versions tell nothing, and a
-// folder's last-write time changes with what it holds, so only its number
-// and its birth time count. Where neither is known, the folder counts as
-// the run's, as before.
-bool IsTheFolderMade(const JournalRun::Created& made, const EntryInfo& now) {
+// Whether `now` (with its generation) is the subfolder the run created, as
+// far as what was written down tells: journals of earlier versions tell
+// nothing, and a folder's last-write time changes with what it holds, so
+// only its number, its birth time and its generation count. Where none is
+// known, the folder counts as the run's, as before.
+bool IsTheFolderMade(const JournalRun::Created& made, const EntryInfo& now,
+                     std::optional<std::uint64_t> generation) {
   const bool byNumber = made.known && made.identity.file != 0;
   const bool byBirth = made.known && made.creationKind == CreationKind::Birth;
   if (!byNumber && !byBirth) return true;
   if (!now.creationKnown || !now.isDirectory) return false;
   if (byNumber && made.identity != now.identity) return false;
+  if (made.generation && made.generation != generation) return false;
   return !byBirth || (now.creationIsBirth && SameTime(made.creation, now.creation));
+}
+
+bool IsTheFolderMade(Folder& folder, const JournalRun::Created& made) {
+  return IsTheFolderMade(made, folder.Examine(made.key),
+                         made.generation ? folder.DirectoryGeneration(made.key) : std::nullopt);
 }
 
 // Removes the subfolder `key` the run created if it is empty and still the
@@ -63,7 +70,7 @@ bool IsTheFolderMade(const JournalRun::Created& made, const EntryInfo& now) {
 void RemoveIfMade(Folder& folder, const JournalRun& run, const Text& key) {
   for (const JournalRun::Created& made : run.created) {
     if (made.key != key) continue;
-    if (IsTheFolderMade(made, folder.Examine(key))) folder.RemoveEmptyDirectory(key);
+    if (IsTheFolderMade(folder, made)) folder.RemoveEmptyDirectory(key);
     return;
   }
 }
@@ -117,7 +124,7 @@ std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink
   sink.Progress(total, total);
   // Emptied subfolders of the run's own go; one that holds anything stays.
   for (auto made = run->created.rbegin(); made != run->created.rend(); ++made) {
-    if (IsTheFolderMade(*made, folder->Examine(made->key))) {
+    if (IsTheFolderMade(*folder, *made)) {
       folder->RemoveEmptyDirectory(made->key);
     }
   }

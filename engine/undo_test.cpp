@@ -246,17 +246,22 @@ TEST(UndoLastRun, RemovesOnlyTheSubfoldersItMade) {
        },
        false, true},
   };
-  for (const Case& c : cases) {
-    Fixture f;
-    f.fs.Add(QARN_T("c.pdf"), File(QARN_T("c")));
-    f.Run();
-    ASSERT_TRUE(f.fs.At(moved)) << c.what;
-    c.change(f, pdf, moved);
+  // Without birth times (ext4 of small inodes), the folder's generation
+  // tells it.
+  for (const bool birthTimes : {true, false}) {
+    for (const Case& c : cases) {
+      Fixture f;
+      f.fs.birthTimes = birthTimes;
+      f.fs.Add(QARN_T("c.pdf"), File(QARN_T("c")));
+      f.Run();
+      ASSERT_TRUE(f.fs.At(moved)) << c.what;
+      c.change(f, pdf, moved);
 
-    ASSERT_TRUE(f.Undo()) << c.what;
+      ASSERT_TRUE(f.Undo()) << c.what;
 
-    EXPECT_EQ(f.fs.At(QARN_T("c.pdf")).has_value(), c.fileBack) << c.what;
-    EXPECT_EQ(f.fs.At(pdf).has_value(), c.pdfStays) << c.what;
+      EXPECT_EQ(f.fs.At(QARN_T("c.pdf")).has_value(), c.fileBack) << c.what << birthTimes;
+      EXPECT_EQ(f.fs.At(pdf).has_value(), c.pdfStays) << c.what << birthTimes;
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 // the folder being ordered, so a run keeps working on the folder it opened.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -277,6 +279,19 @@ class PosixFolder final : public Folder {
   OpResult RemoveEmptyDirectory(const Text& relativePath) override {
     if (unlinkat(fd_, relativePath.c_str(), AT_REMOVEDIR) == 0) return {};
     return ResultFromErrno(errno);
+  }
+
+  std::optional<std::uint64_t> DirectoryGeneration(const Text& relativePath) override {
+    // FS_IOC_GETVERSION: ext4, XFS and Btrfs keep one; tmpfs and FUSE do
+    // not (ENOTTY). A folder opens without blocking, unlike a FIFO.
+    const int dir =
+        openat(fd_, relativePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return std::nullopt;
+    int generation = 0;
+    const bool known = ioctl(dir, FS_IOC_GETVERSION, &generation) == 0;
+    close(dir);
+    if (!known) return std::nullopt;
+    return static_cast<std::uint32_t>(generation);
   }
 
   std::uint64_t Volume() override { return volume_; }
