@@ -402,7 +402,8 @@ def same_number_cases(checks, base, qarn, kind):
             b"file: a.txt not moved back to: " + case.folder + b"/ (" + REPLACED + b")",
             b"file: b.pdf moved back to: " + case.folder + b"/"])
         checks.equal("the undo's exit code", undo.returncode, 3)
-        checks.true("the newcomer stays", open(moved, "rb").read() == b"a newcomer")
+        checks.true("the newcomer stays", os.path.isfile(moved) and
+                    open(moved, "rb").read() == b"a newcomer")
         checks.true("nothing at the old name", not os.path.lexists(
             os.path.join(case.folder, b"a.txt")))
     finally:
