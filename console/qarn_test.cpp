@@ -548,7 +548,7 @@ TEST(RunQarn, UndoExitCodesTellWhatHappened) {
   EXPECT_EQ(partly.Run(undo), kExitNotAllMoved);
   EXPECT_EQ(partly.output.out, (std::vector<Text>{back,
                                                   QARN_T("journal: ") + journalPath +
-                                                      QARN_T(" line 7 not read (a malformed name)"),
+                                                      QARN_T(" line 8 not read (a malformed name)"),
                                                   QARN_T("Finished !")}));
   EXPECT_EQ(partly.journals.Journals(), std::vector<std::string>{journal});
   bytes.replace(0, 7, "Quarrel");

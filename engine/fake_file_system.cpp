@@ -59,7 +59,8 @@ class FakeFolder final : public Folder {
     }
     const FakeFileSystem::Entry& entry = it->second;
     info.creationKnown = true;
-    info.creation = entry.creation;
+    info.creationIsBirth = fs_.birthTimes;
+    info.creation = fs_.birthTimes ? entry.creation : entry.modified;
     info.identity = {1, entry.id};
     info.size = entry.content.size();
     switch (entry.kind) {
@@ -107,7 +108,10 @@ class FakeFolder final : public Folder {
     }
     if (!IsDirectory(ParentOf(path)))
       return {Status::NotFound, QARN_T("No such file or directory")};
-    fs_.entries_[path] = {FakeFileSystem::Kind::Directory, {}, {}, {}};
+    // A new folder of its own: a number and a birth time no folder had.
+    const std::uint64_t id = ++fs_.lastId_;
+    fs_.entries_[path] = {
+        FakeFileSystem::Kind::Directory, {}, {static_cast<std::int64_t>(id), 0}, {}, id, id};
     return {};
   }
 
@@ -155,6 +159,13 @@ class FakeFolder final : public Folder {
       default:
         return PathKind::Other;
     }
+  }
+
+  std::optional<std::uint64_t> DirectoryGeneration(const Text& relativePath) override {
+    const std::lock_guard<std::mutex> lock(*fs_.mutex_);
+    auto it = fs_.entries_.find(Normalize(relativePath));
+    if (it == fs_.entries_.end() || it->second.generation == 0) return std::nullopt;
+    return it->second.generation;
   }
 
   OpResult RemoveEmptyDirectory(const Text& relativePath) override {
@@ -303,6 +314,11 @@ OpResult FakeFileSystem::MoveEntry(const Text& from, const Text& to) {
 std::optional<FileIdentity> FakeFileSystem::IdentityOf(const Text& path) {
   if (path != folderPath_) return std::nullopt;
   return FileIdentity{1, 1};
+}
+
+std::optional<Text> FakeFileSystem::AbsolutePathOf(const Text& path) {
+  if (path != folderPath_) return std::nullopt;
+  return folderPath_;
 }
 
 }  // namespace qarn

@@ -24,9 +24,14 @@ class FakeFileSystem final : public FileSystem {
     Kind kind = Kind::File;
     UnixTime modified;
     UnixTime creation;
-    Text content;          // identifies a file, so tests can tell files apart after moves
-    std::uint64_t id = 0;  // its file number; Add gives each entry its own
+    Text content;                  // identifies a file, so tests can tell files apart after moves
+    std::uint64_t id = 0;          // its file number; Add gives each entry its own
+    std::uint64_t generation = 0;  // a folder's generation; 0: none kept
   };
+
+  /// Whether the status call tells birth times, as on ext4, XFS, Btrfs and
+  /// tmpfs; without, the creation time it tells is the last-write time.
+  bool birthTimes = true;
 
   /// The folder's path. OpenFolder and IdentityOf answer for it alone;
   /// IsDirectory, ListFolder and MoveEntry for it and the paths inside it.
@@ -61,6 +66,7 @@ class FakeFileSystem final : public FileSystem {
   std::unique_ptr<Folder> OpenFolder(const Text& path, OpResult& error) override;
   bool IsDirectory(const Text& path) override;
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
+  std::optional<Text> AbsolutePathOf(const Text& path) override;
   OpResult ListFolder(const Text& path, ListScope scope, const EntryVisitor& visit) override;
   OpResult MoveEntry(const Text& from, const Text& to) override;
 

@@ -68,6 +68,10 @@ struct EntryInfo {
   /// entry itself. Unknown when the entry has gone.
   bool creationKnown = false;
   UnixTime creation;
+  /// The creation time is the file system's own record of the entry's birth
+  /// (statx's birth time, Windows' creation time), which no rename, edit or
+  /// later change alters; false where it stands in with the last-write time.
+  bool creationIsBirth = false;
   /// The entry itself (a link is not followed), as far as the status call
   /// tells it: its identity (`file` 0 when the platform gives none) and
   /// size. Known together with the creation time.
@@ -115,6 +119,13 @@ class Folder {
   virtual PathKind Look(const Text& relativePath, bool followLink, OpResult& error) = 0;
   /// Removes the directory `relativePath` if it is empty; fails otherwise.
   virtual OpResult RemoveEmptyDirectory(const Text& relativePath) = 0;
+  /// The generation of the directory `relativePath` (a link is not
+  /// followed): a number the file system gives each new entry besides its
+  /// file number, so that a new one under a freed number is told apart
+  /// where no birth time is. Nothing where the file system keeps none.
+  virtual std::optional<std::uint64_t> DirectoryGeneration(const Text& /*relativePath*/) {
+    return std::nullopt;
+  }
   /// The volume the folder lies on, as FileIdentity::volume names it: with
   /// a file number from the listing it makes a file's identity. 0 where the
   /// listing gives no file numbers, or none that last.
@@ -170,6 +181,11 @@ class FileSystem {
   /// renames and over time, so that an identity found now names the same
   /// entry later.
   virtual bool KeepsFileNumbers(const Text& /*path*/) { return true; }
+  /// The absolute path of the folder or file `path` names, with links,
+  /// "." and ".." resolved, so that a folder whose file system keeps no
+  /// lasting numbers is still told apart from another one of the same
+  /// spelling; nothing when it cannot be told.
+  virtual std::optional<Text> AbsolutePathOf(const Text& /*path*/) { return std::nullopt; }
 
   // What the window's folder views do besides a run: show whole folders, and
   // move or rename entries by dragging and editing. The real file systems

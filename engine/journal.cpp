@@ -26,13 +26,15 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// "run-<microseconds, 20 digits>-<process id>.journal": names sort as the
-// runs started.
-std::string JournalName(std::uint64_t micros, std::uint64_t pid) {
-  char name[64];
-  (void)std::snprintf(name, sizeof name, "run-%020llu-%llu",
-                      static_cast<unsigned long long>(micros),
-                      static_cast<unsigned long long>(pid));
+// "run-<microseconds, 20 digits>-<process id>-<sequence>.journal". The
+// sequence orders the runs: one more than the highest in the store, so it
+// only grows, whatever the clock does. Journals of earlier versions have
+// none and sort by their start time.
+std::string JournalName(std::uint64_t micros, std::uint64_t pid, std::uint64_t sequence) {
+  char name[96];
+  (void)std::snprintf(name, sizeof name, "run-%020llu-%llu-%llu",
+                      static_cast<unsigned long long>(micros), static_cast<unsigned long long>(pid),
+                      static_cast<unsigned long long>(sequence));
   return std::string(name) + std::string(kOpenSuffix);
 }
 
@@ -46,6 +48,33 @@ std::optional<std::uint64_t> StartOf(std::string_view name) {
 
 bool IsJournal(std::string_view name) {
   return StartOf(name) && (EndsWith(name, kOpenSuffix) || EndsWith(name, kUndoneSuffix));
+}
+
+// The sequence of a journal's name; 0 for one of an earlier version.
+std::uint64_t SequenceOf(std::string_view name) {
+  const std::size_t end = name.rfind('.');
+  if (name.size() < 25 || end == std::string_view::npos || end < 25) return 0;
+  const std::string_view rest = name.substr(25, end - 25);  // "<pid>" or "<pid>-<sequence>"
+  const std::size_t dash = rest.find('-');
+  std::uint64_t sequence = 0;
+  if (dash == std::string_view::npos) return 0;
+  const std::string_view digits = rest.substr(dash + 1);
+  const auto [last, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), sequence);
+  return error == std::errc() && last == digits.data() + digits.size() ? sequence : 0;
+}
+
+// The journals in `names`, oldest run first: by sequence, those without one
+// by their start time before all others.
+std::vector<std::string> OldestFirst(std::vector<std::string> names) {
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [](const std::string& name) { return !IsJournal(name); }),
+              names.end());
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const std::uint64_t sa = SequenceOf(a), sb = SequenceOf(b);
+    return sa != sb ? sa < sb : a < b;
+  });
+  return names;
 }
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
@@ -66,11 +95,7 @@ std::vector<std::string_view> Fields(std::string_view line) {
 // the number kept. Failures are no reason to stop a run: the next one tries
 // again.
 void Prune(JournalStore& store) {
-  std::vector<std::string> names = store.Names();
-  names.erase(std::remove_if(names.begin(), names.end(),
-                             [](const std::string& name) { return !IsJournal(name); }),
-              names.end());
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = OldestFirst(store.Names());
   const std::uint64_t now = store.NowMicroseconds();
   const std::uint64_t keep = kJournalDays * 86400ULL * 1000000ULL;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -140,6 +165,23 @@ char* PutNumber(char* out, T value) {
   return std::to_chars(out, out + 24, value).ptr;
 }
 
+// "<seconds>.<nanoseconds> b" for a birth time, "... m" for a last-write
+// time standing in for it, "- -" when unknown.
+char* PutCreation(char* out, const EntryInfo& info) {
+  if (!info.creationKnown) {
+    *out++ = '-';
+    *out++ = ' ';
+    *out++ = '-';
+    return out;
+  }
+  out = PutNumber(out, info.creation.seconds);
+  *out++ = '.';
+  out = PutNumber(out, info.creation.nanoseconds);
+  *out++ = ' ';
+  *out++ = info.creationIsBirth ? 'b' : 'm';
+  return out;
+}
+
 }  // namespace
 
 std::string EscapeUnits(TextView text) {
@@ -172,13 +214,19 @@ std::optional<Text> UnescapeUnits(std::string_view escaped) {
   return out;
 }
 
-RunJournal::RunJournal(JournalStore& store, const Text& folderPath,
-                       std::optional<FileIdentity> folder, SortType sortType)
+RunFolder RunFolderOf(FileSystem& fileSystem, const Text& path) {
+  return {path, LastingIdentityOf(fileSystem, path), fileSystem.AbsolutePathOf(path)};
+}
+
+RunJournal::RunJournal(JournalStore& store, const RunFolder& folder, SortType sortType)
     : store_(store) {
   header_.assign(kMagic);
-  header_ += "folder " + EscapeUnits(folderPath) + "\n";
-  header_ += folder ? "identity " + Number(folder->volume) + " " + Number(folder->file) + "\n"
-                    : std::string("identity -\n");
+  header_ += "folder " + EscapeUnits(folder.path) + "\n";
+  header_ += folder.identity ? "identity " + Number(folder.identity->volume) + " " +
+                                   Number(folder.identity->file) + "\n"
+                             : std::string("identity -\n");
+  // Read by this version only; earlier ones pass over a line they do not know.
+  if (folder.absolutePath) header_ += "path " + EscapeUnits(*folder.absolutePath) + "\n";
   header_ += "sort " + Number(static_cast<std::uint64_t>(sortType)) + "\n";
 }
 
@@ -188,7 +236,7 @@ std::size_t RunJournal::WillMove(TextView name, const Text& key, const EntryInfo
   if (!file_) Open();
   // Written straight into the batch, with room for the longest record of
   // these names: a record costs no allocation once the batch has grown.
-  const std::size_t room = 2 + (key.size() + name.size()) * kMostPerUnit + std::size_t{6} * 24;
+  const std::size_t room = 2 + (key.size() + name.size()) * kMostPerUnit + std::size_t{7} * 24;
   char* const start = Reserve(room);
   char* out = start;
   *out++ = 'M';
@@ -203,13 +251,7 @@ std::size_t RunJournal::WillMove(TextView name, const Text& key, const EntryInfo
   *out++ = ' ';
   out = PutNumber(out, info.size);
   *out++ = ' ';
-  if (info.creationKnown) {
-    out = PutNumber(out, info.creation.seconds);
-    *out++ = '.';
-    out = PutNumber(out, info.creation.nanoseconds);
-  } else {
-    *out++ = '-';
-  }
+  out = PutCreation(out, info);
   *out++ = '\n';
   waitingSize_ += static_cast<std::size_t>(out - start);
   ++unsynced_;
@@ -251,7 +293,11 @@ void RunJournal::MoveFailed(std::size_t move) {
 void RunJournal::Open() {
   Prune(store_);
   const std::uint64_t started = store_.NowMicroseconds();
-  name_ = JournalName(started, store_.ProcessId());
+  std::uint64_t sequence = 0;
+  for (const std::string& name : store_.Names()) {
+    if (IsJournal(name)) sequence = std::max(sequence, SequenceOf(name));
+  }
+  name_ = JournalName(started, store_.ProcessId(), sequence + 1);
   OpResult error;
   file_ = store_.Create(name_, error);
   if (!file_) {
@@ -282,6 +328,31 @@ void RunJournal::WillCreateFolder(const Text& key) {
 void RunJournal::FolderNotCreated() {
   if (!file_) return;
   Append("XD\n");
+  Commit();
+}
+
+void RunJournal::FolderCreated(const EntryInfo& info, std::optional<std::uint64_t> generation) {
+  if (!file_) return;
+  // "DI <volume> <file> <creation> <generation>": the folder of the "D"
+  // before it.
+  char record[4 + 6 * 24];
+  char* out = record;
+  *out++ = 'D';
+  *out++ = 'I';
+  *out++ = ' ';
+  out = PutNumber(out, info.identity.volume);
+  *out++ = ' ';
+  out = PutNumber(out, info.identity.file);
+  *out++ = ' ';
+  out = PutCreation(out, info);
+  *out++ = ' ';
+  if (generation) {
+    out = PutNumber(out, *generation);
+  } else {
+    *out++ = '-';
+  }
+  *out++ = '\n';
+  Append(std::string_view(record, static_cast<std::size_t>(out - record)));
   Commit();
 }
 
@@ -319,6 +390,7 @@ constexpr std::string_view kNoEntryName = "a name that is no entry of the folder
 constexpr std::string_view kMalformedNumber = "a malformed number";
 constexpr std::string_view kNumberOutOfRange = "a number out of range";
 constexpr std::string_view kStrikesNothing = "strikes out nothing written down before it";
+constexpr std::string_view kNoFolderBefore = "follows no subfolder written down";
 constexpr std::string_view kHeaderIncomplete = "a line of the header missing before it";
 constexpr std::string_view kCutInHeader = "cut off within its header";
 constexpr std::string_view kNotAJournal = "line 1: not a journal this version can read";
@@ -329,6 +401,29 @@ std::optional<std::string_view> ReadNumber(std::string_view text, T& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error == std::errc::result_out_of_range) return kNumberOutOfRange;
   if (error != std::errc() || end != text.data() + text.size()) return kMalformedNumber;
+  return std::nullopt;
+}
+
+// Reads "<seconds>.<nanoseconds>" and its kind ("b" a birth time, "m" a
+// last-write time; none in journals of earlier versions).
+std::optional<std::string_view> ReadCreation(std::string_view time, std::string_view kind,
+                                             UnixTime& creation, CreationKind& creationKind) {
+  const std::size_t dot = time.find('.');
+  if (dot == std::string_view::npos) return kMalformedNumber;
+  std::int32_t nanoseconds = 0;
+  if (auto why = ReadNumber(time.substr(0, dot), creation.seconds)) return why;
+  if (auto why = ReadNumber(time.substr(dot + 1), nanoseconds)) return why;
+  if (nanoseconds < 0 || nanoseconds >= 1000000000) return kNumberOutOfRange;
+  creation.nanoseconds = nanoseconds;
+  if (kind.empty()) {
+    creationKind = CreationKind::Unrecorded;
+  } else if (kind == "b") {
+    creationKind = CreationKind::Birth;
+  } else if (kind == "m") {
+    creationKind = CreationKind::Modified;
+  } else {
+    return kUnknownRecord;
+  }
   return std::nullopt;
 }
 
@@ -352,10 +447,11 @@ bool IsEntryName(const Text& name) {
          std::none_of(name.begin(), name.end(), IsPathSeparator);
 }
 
-// "M <key> <name> <volume> <file> <size> <creation|->".
+// "M <key> <name> <volume> <file> <size> <creation|-> <b|m>", the last
+// field missing in journals of earlier versions.
 std::optional<std::string_view> ReadMove(const std::vector<std::string_view>& f,
                                          JournalRun::Move& move) {
-  if (f.size() != 7) return kWrongFields;
+  if (f.size() != 7 && f.size() != 8) return kWrongFields;
   std::optional<Text> key = UnescapeUnits(f[1]);
   std::optional<Text> file = UnescapeUnits(f[2]);
   if (!key || !file) return kMalformedName;
@@ -368,13 +464,8 @@ std::optional<std::string_view> ReadMove(const std::vector<std::string_view>& f,
     if (auto why = ReadNumber(text, *value)) return why;
   }
   if (f[6] == "-") return std::nullopt;
-  const std::size_t dot = f[6].find('.');
-  if (dot == std::string_view::npos) return kMalformedNumber;
-  std::int32_t nanoseconds = 0;
-  if (auto why = ReadNumber(f[6].substr(0, dot), move.creation.seconds)) return why;
-  if (auto why = ReadNumber(f[6].substr(dot + 1), nanoseconds)) return why;
-  if (nanoseconds < 0 || nanoseconds >= 1000000000) return kNumberOutOfRange;
-  move.creation.nanoseconds = nanoseconds;
+  const std::string_view kind = f.size() == 8 ? f[7] : std::string_view();
+  if (auto why = ReadCreation(f[6], kind, move.creation, move.creationKind)) return why;
   move.creationKnown = true;
   return std::nullopt;
 }
@@ -400,6 +491,11 @@ class JournalReader {
       if (auto why = ReadNumber(f[1], identity.volume)) return why;
       if (auto why = ReadNumber(f[2], identity.file)) return why;
       run_.folder = identity;
+    } else if (f[0] == "path") {
+      if (f.size() != 2) return kWrongFields;
+      std::optional<Text> path = UnescapeUnits(f[1]);
+      if (!path) return kMalformedName;
+      run_.absolutePath = std::move(*path);
     } else if (f[0] == "sort") {
       if (f.size() != 2) return kWrongFields;
       unsigned sort = 0;
@@ -434,14 +530,32 @@ class JournalReader {
       return why;
     }
     if (f[0] == "D") {
-      std::optional<Text>& key = created_.emplace_back();
+      std::optional<JournalRun::Created>& made = created_.emplace_back();
       if (f.size() != 2) return kWrongFields;
-      key = UnescapeUnits(f[1]);
+      std::optional<Text> key = UnescapeUnits(f[1]);
       if (!key) return kMalformedName;
-      if (!StaysInside(*key)) {
-        key.reset();
-        return kNoEntryName;
+      if (!StaysInside(*key)) return kNoEntryName;
+      made.emplace().key = std::move(*key);
+    } else if (f[0] == "DI") {
+      // "DI <volume> <file> <creation|-> <b|m> <generation|->": the folder
+      // of the "D" before it, as the run found it right after making it.
+      if (f.size() != 6) return kWrongFields;
+      if (created_.empty()) return kNoFolderBefore;
+      if (!created_.back()) return std::nullopt;  // its "D" could not be read
+      JournalRun::Created& made = *created_.back();
+      JournalRun::Created read = made;
+      if (auto why = ReadNumber(f[1], read.identity.volume)) return why;
+      if (auto why = ReadNumber(f[2], read.identity.file)) return why;
+      if (f[3] != "-") {
+        if (auto why = ReadCreation(f[3], f[4], read.creation, read.creationKind)) return why;
       }
+      if (f[5] != "-") {
+        std::uint64_t generation = 0;
+        if (auto why = ReadNumber(f[5], generation)) return why;
+        read.generation = generation;
+      }
+      read.known = true;
+      made = std::move(read);
     } else if (f[0] == "XM") {
       // The move written down last was not made.
       if (f.size() != 1) return kWrongFields;
@@ -473,8 +587,8 @@ class JournalReader {
     for (const std::size_t number : kept_) {
       if (read_[number]) run_.moves.push_back(std::move(moves_[number]));
     }
-    for (std::optional<Text>& key : created_) {
-      if (key) run_.created.push_back(std::move(*key));
+    for (std::optional<JournalRun::Created>& made : created_) {
+      if (made) run_.created.push_back(std::move(*made));
     }
   }
 
@@ -486,7 +600,7 @@ class JournalReader {
   std::vector<JournalRun::Move> moves_;  // every move written down, by number
   std::vector<bool> read_;               // whether each could be read
   std::vector<std::size_t> kept_;        // the numbers of those not struck out
-  std::vector<std::optional<Text>> created_;
+  std::vector<std::optional<JournalRun::Created>> created_;  // none: unreadable
 };
 
 Text Reason(std::string_view why) { return AsciiText(why); }
@@ -547,13 +661,22 @@ std::optional<JournalRun> Parse(const std::string& name, const std::string& byte
 
 }  // namespace
 
-std::optional<JournalRun> LatestRun(JournalStore& store, const Text& folderPath,
-                                    std::optional<FileIdentity> folder, bool movesToo) {
-  std::vector<std::string> names = store.Names();
-  std::sort(names.begin(), names.end(), std::greater<>());
+namespace {
+
+bool IsRunOn(const JournalRun& run, const RunFolder& folder) {
+  if (folder.identity && run.folder) return *folder.identity == *run.folder;
+  if (folder.absolutePath && run.absolutePath) return *folder.absolutePath == *run.absolutePath;
+  return run.folderPath == folder.path;
+}
+
+}  // namespace
+
+std::optional<JournalRun> LatestRun(JournalStore& store, const RunFolder& folder, bool movesToo) {
+  std::vector<std::string> names = OldestFirst(store.Names());
+  std::reverse(names.begin(), names.end());
   std::string bytes;
   for (const std::string& name : names) {
-    if (!StartOf(name) || !EndsWith(name, kOpenSuffix)) continue;
+    if (!EndsWith(name, kOpenSuffix)) continue;
     const OpResult read = store.Read(name, kHeaderLimit, bytes);
     // Taken back, or removed as too old, by another program since the
     // listing.
@@ -563,9 +686,7 @@ std::optional<JournalRun> LatestRun(JournalStore& store, const Text& folderPath,
     if (!header) continue;
     // Whose run it was cannot be told: it may be this folder's newest.
     if (!header->unreadable.empty()) return header;
-    const bool same =
-        folder && header->folder ? *folder == *header->folder : header->folderPath == folderPath;
-    if (!same) continue;
+    if (!IsRunOn(*header, folder)) continue;
     if (!movesToo) return header;
     const OpResult whole = store.Read(name, static_cast<std::size_t>(-1), bytes);
     if (!whole.ok()) return Unreadable(name, whole.message);

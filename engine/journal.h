@@ -85,6 +85,22 @@ static_assert(kMovesPerSync % kMovesPerBatch == 0, "a sync comes at the end of a
 inline constexpr std::uint64_t kJournalDays = 30;
 inline constexpr std::size_t kMaxJournals = 100;
 
+/// How a journal knows the folder of a run: by its identity where its file
+/// system keeps lasting numbers, else by its absolute path; the path as given
+/// names it in messages, and stands for it in journals written before the
+/// absolute path was.
+struct RunFolder {
+  Text path;
+  std::optional<FileIdentity> identity;
+  std::optional<Text> absolutePath;
+};
+RunFolder RunFolderOf(FileSystem& fileSystem, const Text& path);
+
+/// What a journal's creation time of an entry is: not written down
+/// (journals of earlier versions), the birth time, or the last-write time
+/// where the file system tells no birth time.
+enum class CreationKind { Unrecorded, Birth, Modified };
+
 /// The file of the journal as a run sees it. Nothing is written until the
 /// first move: a run that moves nothing leaves no journal.
 ///
@@ -92,8 +108,7 @@ inline constexpr std::size_t kMaxJournals = 100;
 /// a move must not be made before the Commit() after its WillMove().
 class RunJournal {
  public:
-  RunJournal(JournalStore& store, const Text& folderPath, std::optional<FileIdentity> folder,
-             SortType sortType);
+  RunJournal(JournalStore& store, const RunFolder& folder, SortType sortType);
   RunJournal(const RunJournal&) = delete;
   RunJournal& operator=(const RunJournal&) = delete;
   ~RunJournal();
@@ -120,6 +135,10 @@ class RunJournal {
   /// The subfolder written down last was not created, or was removed again
   /// (committed at once).
   void FolderNotCreated();
+  /// The subfolder written down last was created, and is `info` now
+  /// (committed at once): the undo removes it only while it is still that
+  /// folder.
+  void FolderCreated(const EntryInfo& info, std::optional<std::uint64_t> generation);
   /// The run has ended after moving `moved` files; a journal of no move is
   /// removed. Throws RunError when the journal cannot be completed.
   void Close(int moved);
@@ -132,7 +151,7 @@ class RunJournal {
 
   JournalStore& store_;
   std::string header_;
-  std::string waiting_;         // written down, not yet handed to the system
+  std::string waiting_;          // written down, not yet handed to the system
   std::size_t waitingSize_ = 0;  // the part of waiting_ in use
   std::string name_;
   std::unique_ptr<JournalFile> file_;
@@ -151,6 +170,7 @@ struct JournalRun {
   std::string name;  // the journal's file name
   Text folderPath;
   std::optional<FileIdentity> folder;
+  std::optional<Text> absolutePath;  // nothing in journals of earlier versions
   SortType sortType = SortType::None;
   std::uint64_t startedMicroseconds = 0;
   struct Move {
@@ -160,9 +180,21 @@ struct JournalRun {
     std::uint64_t size = 0;
     bool creationKnown = false;
     UnixTime creation;
+    CreationKind creationKind = CreationKind::Unrecorded;
   };
-  std::vector<Move> moves;    // in the order the run made them
-  std::vector<Text> created;  // subfolders the run created, in order
+  struct Created {
+    Text key;
+    /// The folder as it was right after the run created it; nothing in
+    /// journals of earlier versions, or when the run was ended before it
+    /// could tell.
+    bool known = false;
+    FileIdentity identity;  // file 0: unknown
+    UnixTime creation;
+    CreationKind creationKind = CreationKind::Unrecorded;
+    std::optional<std::uint64_t> generation;
+  };
+  std::vector<Move> moves;       // in the order the run made them
+  std::vector<Created> created;  // subfolders the run created, in order
   /// Why the journal cannot be read at all (the file, or its header): then
   /// it tells neither its folder nor its moves, and only its name (its start
   /// time) is known. Empty when its header was read.
@@ -177,15 +209,19 @@ struct JournalRun {
 };
 
 /// The newest run on the folder (by identity where both are known, else by
-/// its spelling) that was not taken back; nothing when there is none. A
+/// its absolute path where both are known, else by its spelling) that was
+/// not taken back; nothing when there is none. Runs are ordered by a number
+/// each journal's name carries, one more than any journal in the store has,
+/// so that a clock set back does not reorder them; journals of earlier
+/// versions, which carry none, by their start time, before all others. A
 /// journal that cannot be read may be that of this folder's newest run: when
 /// one is newer than the run found, it is handed back instead (`unreadable`
 /// set), and no run older than it is taken for the newest. A journal with
 /// nothing written in it (the run was killed before its first write, which
 /// comes before its first move) is no run.
 /// With `movesToo` false, only the journal's header is read.
-std::optional<JournalRun> LatestRun(JournalStore& store, const Text& folderPath,
-                                    std::optional<FileIdentity> folder, bool movesToo = true);
+std::optional<JournalRun> LatestRun(JournalStore& store, const RunFolder& folder,
+                                    bool movesToo = true);
 
 /// The path of a run's journal, for messages.
 Text JournalPath(JournalStore& store, const JournalRun& run);

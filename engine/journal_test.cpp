@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "fake_file_system.h"
 #include "fake_journal_store.h"
@@ -25,6 +26,12 @@ FakeFileSystem::Entry File(const Text& content) {
 FakeFileSystem::Entry Directory() { return {FakeFileSystem::Kind::Directory, {}, {}, {}}; }
 
 Text Join(const Text& a, const Text& b) { return a + kSeparator + b; }
+
+// A folder known by its spelling and maybe its identity, as journals of
+// earlier versions knew it.
+RunFolder On(const Text& path, std::optional<FileIdentity> identity = std::nullopt) {
+  return {path, identity, std::nullopt};
+}
 
 // The files a run tried, with their outcomes.
 class Tries final : public ProgressSink {
@@ -68,6 +75,9 @@ class WriteAheadCheck final : public FileSystem {
     OpResult RemoveEmptyDirectory(const Text& path) override {
       return inner_->RemoveEmptyDirectory(path);
     }
+    std::optional<std::uint64_t> DirectoryGeneration(const Text& path) override {
+      return inner_->DirectoryGeneration(path);
+    }
     OpResult Move(TextView name, const Text& target) override {
       ++check_.moves;
       const Text key = target.substr(0, target.find(kSeparator));
@@ -105,7 +115,9 @@ struct Fixture {
     return OrderFolder(request, sink, env);
   }
 
-  std::optional<JournalRun> Latest() { return LatestRun(journals, folder, fs.IdentityOf(folder)); }
+  std::optional<JournalRun> Latest() {
+    return LatestRun(journals, On(folder, fs.IdentityOf(folder)));
+  }
 
   // The one journal's text.
   std::string Journal() const {
@@ -154,9 +166,18 @@ TEST(RunJournal, ARunWritesEachMoveBeforeMakingItThenItsCreatedSubfoldersAndItsE
     EXPECT_EQ(move.size, now.content.size()) << name;
     EXPECT_TRUE(move.creationKnown);
     EXPECT_EQ(move.creation.seconds, now.creation.seconds);
+    EXPECT_EQ(move.creationKind, CreationKind::Birth);
   }
-  // "txt" was there before the run: only "pdf" is the run's own.
-  EXPECT_EQ(run->created, std::vector<Text>{QARN_T("pdf")});
+  // "txt" was there before the run: only "pdf" is the run's own, known by
+  // its number and birth time.
+  ASSERT_EQ(run->created.size(), 1u);
+  EXPECT_EQ(run->created[0].key, QARN_T("pdf"));
+  const FakeFileSystem::Entry pdf = *f.fs.At(QARN_T("pdf"));
+  EXPECT_TRUE(run->created[0].known);
+  EXPECT_EQ(run->created[0].identity, (FileIdentity{1, pdf.id}));
+  EXPECT_EQ(run->created[0].creation.seconds, pdf.creation.seconds);
+  EXPECT_EQ(run->created[0].creationKind, CreationKind::Birth);
+  EXPECT_EQ(run->created[0].generation, pdf.generation);
   const std::string text = f.Journal();
   EXPECT_EQ(text.substr(text.size() - 6), "end 3\n");
   // A short run makes no sync: the disk takes the journal in its own time.
@@ -304,9 +325,9 @@ TEST(RunJournal, AFilteredRunMovesEachFileRightAfterItsFilterLetItThrough) {
   RunEnvironment env{f.fs, f.clock, f.dates, Wording::Console, &f.journals};
   env.filter = &recorder;
   EXPECT_EQ(OrderFolder(request, recorder, env).moved, 3);
-  const std::vector<Text> expected = {
-      QARN_T("consider a.txt"), QARN_T("tried a.txt"), QARN_T("consider b.txt"),
-      QARN_T("tried b.txt"),    QARN_T("consider c.pdf"), QARN_T("tried c.pdf")};
+  const std::vector<Text> expected = {QARN_T("consider a.txt"), QARN_T("tried a.txt"),
+                                      QARN_T("consider b.txt"), QARN_T("tried b.txt"),
+                                      QARN_T("consider c.pdf"), QARN_T("tried c.pdf")};
   EXPECT_EQ(recorder.events, expected);
 }
 
@@ -329,7 +350,7 @@ TEST(RunJournal, IsSyncedEveryFewThousandMoves) {
   // What a power cut right after the first sync would leave.
   FakeJournalStore cut;
   cut.files[f.journals.Journals()[0]] = text.substr(0, syncs[0]);
-  const std::optional<JournalRun> run = LatestRun(cut, f.folder, f.fs.IdentityOf(f.folder));
+  const std::optional<JournalRun> run = LatestRun(cut, On(f.folder, f.fs.IdentityOf(f.folder)));
   ASSERT_TRUE(run);
   EXPECT_EQ(run->moves.size(), kMovesPerSync);
 
@@ -426,7 +447,9 @@ TEST(LatestRun, ReadsAJournalCutOffMidLineUpToItsLastWholeLine) {
     // A last line cut off is what a kill leaves: nothing unreadable.
     EXPECT_TRUE(run->Whole()) << c.what;
     EXPECT_EQ(run->moves.size(), c.moves) << c.what;
-    EXPECT_EQ(run->created, c.created) << c.what;
+    std::vector<Text> keys;
+    for (const JournalRun::Created& made : run->created) keys.push_back(made.key);
+    EXPECT_EQ(keys, c.created) << c.what;
   }
 }
 
@@ -443,15 +466,21 @@ TEST(LatestRun, TellsEachLineOfAJournalThatCannotBeRead) {
   f.Run();
   const std::string text = f.Journal();
   const std::string name = f.journals.Journals()[0];
-  // Line by line: 1 the magic, 2 folder, 3 identity, 4 sort, 5 started,
-  // 6 to 8 the moves of a.txt, b.txt and c.pdf, 9 "D pdf", 10 "end 3".
+  // In the form of the version before, which is still read (no "path" and
+  // no "DI" line, moves of seven fields), line by line: 1 the magic, 2
+  // folder, 3 identity, 4 sort, 5 started, 6 to 8 the moves of a.txt, b.txt
+  // and c.pdf, 9 "D pdf", 10 "end 3". The records added since are damaged
+  // in the test after this one.
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
+    std::string line = text.substr(at, end - at);
     at = end + 1;
+    if (line.rfind("path ", 0) == 0 || line.rfind("DI ", 0) == 0) continue;
+    if (line.rfind("M ", 0) == 0) line.resize(line.rfind(' '));
+    lines.push_back(line);
   }
-  ASSERT_EQ(lines.size(), 10u);
+  ASSERT_EQ(lines.size(), 10u) << text;
   ASSERT_EQ(lines[8], "D pdf");
   const auto with = [&lines](std::size_t line, const std::string& replacement) {
     std::string bytes;
@@ -634,12 +663,14 @@ TEST(LatestRun, TellsEachLineOfAJournalThatCannotBeRead) {
       EXPECT_EQ(run->unread[i].reason, c.unread[i].reason) << c.what;
     }
     EXPECT_EQ(NamesOf(run->moves), c.moves) << c.what;
-    EXPECT_EQ(run->created, c.created) << c.what;
+    std::vector<Text> keys;
+    for (const JournalRun::Created& made : run->created) keys.push_back(made.key);
+    EXPECT_EQ(keys, c.created) << c.what;
     EXPECT_FALSE(run->Whole()) << c.what;
     // The window reads headers alone: a header that cannot be read is told
     // there too.
     const std::optional<JournalRun> header =
-        LatestRun(f.journals, f.folder, f.fs.IdentityOf(f.folder), false);
+        LatestRun(f.journals, On(f.folder, f.fs.IdentityOf(f.folder)), false);
     ASSERT_TRUE(header) << c.what;
     EXPECT_EQ(header->unreadable, c.unreadable) << c.what;
   }
@@ -647,9 +678,10 @@ TEST(LatestRun, TellsEachLineOfAJournalThatCannotBeRead) {
 
 // Writes the journal of a run that moved the one file `file`.
 void WriteRun(FakeJournalStore& store, const Text& folderPath, std::optional<FileIdentity> folder,
-              std::uint64_t micros, const Text& file) {
+              std::uint64_t micros, const Text& file,
+              std::optional<Text> absolutePath = std::nullopt) {
   store.nowMicroseconds = micros;
-  RunJournal journal(store, folderPath, folder, SortType::Extension);
+  RunJournal journal(store, {folderPath, folder, absolutePath}, SortType::Extension);
   EntryInfo info;
   info.identity = {1, 77};
   info.creationKnown = true;
@@ -663,7 +695,7 @@ TEST(LatestRun, PicksTheNewestRunOnThisFolderThatWasNotTakenBack) {
   FakeJournalStore store;
   WriteRun(store, QARN_T("/a"), a, start + 1, QARN_T("a-first"));
   WriteRun(store, QARN_T("/a"), a, start + 2, QARN_T("a-undone"));
-  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, QARN_T("/a"), a)).ok());
+  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, On(QARN_T("/a"), a))).ok());
   WriteRun(store, QARN_T("/b"), b, start + 3, QARN_T("b"));
   WriteRun(store, QARN_T("/a"), std::nullopt, start + 4, QARN_T("a-unknown"));
   WriteRun(store, QARN_T("/mnt/link-to-a"), a, start + 5, QARN_T("a-by-link"));
@@ -687,7 +719,7 @@ TEST(LatestRun, PicksTheNewestRunOnThisFolderThatWasNotTakenBack) {
       {"a folder never run on", QARN_T("/c"), FileIdentity{1, 30}, {}},
   };
   for (const Case& c : cases) {
-    const std::optional<JournalRun> run = LatestRun(store, c.path, c.identity);
+    const std::optional<JournalRun> run = LatestRun(store, On(c.path, c.identity));
     ASSERT_EQ(run.has_value(), !c.expected.empty()) << c.what;
     if (!run) continue;
     ASSERT_EQ(run->moves.size(), 1u) << c.what;
@@ -695,15 +727,117 @@ TEST(LatestRun, PicksTheNewestRunOnThisFolderThatWasNotTakenBack) {
   }
 
   // Once taken back, the run before is the latest.
-  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, QARN_T("/a"), a)).ok());
-  EXPECT_EQ(LatestRun(store, QARN_T("/a"), a)->moves[0].name, QARN_T("a-unknown"));
-  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, QARN_T("/a"), a)).ok());
-  EXPECT_EQ(LatestRun(store, QARN_T("/a"), a)->moves[0].name, QARN_T("a-first"));
+  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, On(QARN_T("/a"), a))).ok());
+  EXPECT_EQ(LatestRun(store, On(QARN_T("/a"), a))->moves[0].name, QARN_T("a-unknown"));
+  ASSERT_TRUE(MarkUndone(store, *LatestRun(store, On(QARN_T("/a"), a))).ok());
+  EXPECT_EQ(LatestRun(store, On(QARN_T("/a"), a))->moves[0].name, QARN_T("a-first"));
   // The header alone is read when the moves are not asked for.
-  const std::optional<JournalRun> header = LatestRun(store, QARN_T("/a"), a, false);
+  const std::optional<JournalRun> header = LatestRun(store, On(QARN_T("/a"), a), false);
   ASSERT_TRUE(header);
   EXPECT_TRUE(header->moves.empty());
-  EXPECT_EQ(header->name, LatestRun(store, QARN_T("/a"), a)->name);
+  EXPECT_EQ(header->name, LatestRun(store, On(QARN_T("/a"), a))->name);
+}
+
+// Where file numbers do not last (FAT, exFAT, FUSE), the folder is known by
+// its absolute path: "." in one folder is not "." in another.
+TEST(LatestRun, AFolderWithoutLastingNumbersIsKnownByItsAbsolutePath) {
+  const std::uint64_t start = static_cast<std::uint64_t>(kNow) * kSecond;
+  FakeJournalStore store;
+  WriteRun(store, QARN_T("/card/old"), std::nullopt, start + 1, QARN_T("old, by spelling"));
+  WriteRun(store, QARN_T("."), std::nullopt, start + 2, QARN_T("in A"), Text(QARN_T("/card/A")));
+  struct Case {
+    const char* what;
+    RunFolder folder;
+    Text expected;  // the run's one file; empty: none
+  };
+  const std::vector<Case> cases = {
+      {"the same spelling in another folder", {QARN_T("."), std::nullopt, QARN_T("/card/B")}, {}},
+      {"the same spelling in the same folder",
+       {QARN_T("."), std::nullopt, QARN_T("/card/A")},
+       QARN_T("in A")},
+      {"another spelling of the same folder",
+       {QARN_T("/card/x/../A"), std::nullopt, QARN_T("/card/A")},
+       QARN_T("in A")},
+      // A journal of an earlier version knows the spelling only.
+      {"a journal without the absolute path",
+       {QARN_T("/card/old"), std::nullopt, QARN_T("/card/old")},
+       QARN_T("old, by spelling")},
+  };
+  for (const Case& c : cases) {
+    const std::optional<JournalRun> run = LatestRun(store, c.folder);
+    ASSERT_EQ(run.has_value(), !c.expected.empty()) << c.what;
+    if (run) {
+      EXPECT_EQ(run->moves[0].name, c.expected) << c.what;
+    }
+  }
+}
+
+// A clock set back (NTP, a laptop waking) does not make an older run the
+// latest: runs are ordered as they were made. Journals of earlier versions
+// come before all others, by their start time.
+TEST(LatestRun, RunsComeInTheOrderTheyWereMadeWhateverTheClockSaid) {
+  const std::uint64_t start = static_cast<std::uint64_t>(kNow) * kSecond;
+  const FileIdentity a{1, 10};
+  FakeJournalStore store;
+  const auto earlier = [&](std::uint64_t micros, const Text& file) {
+    char name[64];
+    std::snprintf(name, sizeof name, "run-%020llu-7.journal",
+                  static_cast<unsigned long long>(micros));
+    store.files[name] = std::string("quarrin-journal 1\nfolder /a\nidentity 1 10\nsort 1\n") +
+                        "started " + std::to_string(micros) + "\nM txt " + EscapeUnits(file) +
+                        " 1 77 0 -\nend 1\n";
+  };
+  earlier(start + 300 * kSecond, QARN_T("earlier version, later clock"));
+  earlier(start + 200 * kSecond, QARN_T("earlier version"));
+  WriteRun(store, QARN_T("/a"), a, start + 100 * kSecond, QARN_T("first"));
+  WriteRun(store, QARN_T("/a"), a, start + 10 * kSecond, QARN_T("second, clock set back"));
+  WriteRun(store, QARN_T("/a"), a, start + 20 * kSecond, QARN_T("third"));
+
+  std::vector<Text> order;
+  while (const std::optional<JournalRun> run = LatestRun(store, On(QARN_T("/a"), a))) {
+    order.push_back(run->moves.at(0).name);
+    ASSERT_TRUE(MarkUndone(store, *run).ok());
+  }
+  EXPECT_EQ(order,
+            (std::vector<Text>{QARN_T("third"), QARN_T("second, clock set back"), QARN_T("first"),
+                               QARN_T("earlier version, later clock"), QARN_T("earlier version")}));
+}
+
+// The records that tell a file's and a subfolder's identity are read as
+// strictly as the rest.
+TEST(LatestRun, TellsALineOfTheIdentityRecordsThatCannotBeRead) {
+  Fixture f;
+  f.fs.Add(QARN_T("a.pdf"), File(QARN_T("a.pdf")));
+  f.Run();
+  const std::string text = f.Journal();
+  struct Case {
+    const char* what;
+    std::string from, to;  // the text replaced
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"a creation time of an unknown kind", ".0 b\n", ".0 q\n", "an unknown record"},
+      {"a subfolder's number that is no number", "DI 1 ", "DI x ", "a malformed number"},
+      {"a subfolder's record with a field too many", "\nDI ", "\nDI 1 ", "a wrong number of fields"},
+      {"a folder path badly escaped", "path /work\n", "path /w%G\n", ""},
+  };
+  for (const Case& c : cases) {
+    std::string damaged = text;
+    const std::size_t at = damaged.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what << "\n" << text;
+    damaged.replace(at, c.from.size(), c.to);
+    f.journals.files[f.journals.Journals()[0]] = damaged;
+    const std::optional<JournalRun> run = f.Latest();
+    ASSERT_TRUE(run) << c.what;
+    EXPECT_FALSE(run->Whole()) << c.what;
+    if (c.why.empty()) {
+      // In the header: the journal cannot be read as a whole.
+      EXPECT_FALSE(run->unreadable.empty()) << c.what;
+    } else {
+      ASSERT_EQ(run->unread.size(), 1u) << c.what;
+      EXPECT_EQ(run->unread[0].reason, AsciiText(c.why)) << c.what;
+    }
+  }
 }
 
 // A journal whose folder cannot be read may be that of the folder's newest
@@ -713,9 +847,12 @@ TEST(LatestRun, PicksTheNewestRunOnThisFolderThatWasNotTakenBack) {
 TEST(LatestRun, NoOlderRunIsTakenForTheNewestPastAJournalThatCannotBeRead) {
   const std::uint64_t start = static_cast<std::uint64_t>(kNow) * kSecond;
   const FileIdentity a{1, 10};
+  // Runs are in the order of the number after the process id: the run of
+  // /a is the first, 1; a newer run has 2.
   const auto journalAt = [](std::uint64_t micros) {
     return "run-" + std::string(20 - std::to_string(micros).size(), '0') + std::to_string(micros) +
-           "-7.journal";
+           "-7-" + (micros > static_cast<std::uint64_t>(kNow) * kSecond + 10 ? "2" : "0") +
+           ".journal";
   };
   struct Case {
     const char* what;
@@ -745,7 +882,7 @@ TEST(LatestRun, NoOlderRunIsTakenForTheNewestPastAJournalThatCannotBeRead) {
     store.files[other] = c.bytes;
     if (c.readFails) store.failRead[other] = *c.readFails;
     for (const bool movesToo : {true, false}) {
-      const std::optional<JournalRun> run = LatestRun(store, QARN_T("/a"), a, movesToo);
+      const std::optional<JournalRun> run = LatestRun(store, On(QARN_T("/a"), a), movesToo);
       ASSERT_TRUE(run) << c.what;
       EXPECT_EQ(run->unreadable, c.unreadable) << c.what;
       if (c.unreadable.empty()) {
@@ -797,7 +934,7 @@ TEST(RunJournal, ANewRunKeepsAtMostTheNewestJournalsOfTheLastDays) {
     // Each on its own folder, so that each can be marked by itself.
     const Text folder = AsciiText("/f" + std::to_string(i));
     WriteRun(aged, folder, std::nullopt, now - ages[i].age + i, QARN_T("f"));
-    const JournalRun run = *LatestRun(aged, folder, std::nullopt);
+    const JournalRun run = *LatestRun(aged, On(folder));
     std::string name = run.name;
     if (ages[i].undone) {
       ASSERT_TRUE(MarkUndone(aged, run).ok());
@@ -807,7 +944,7 @@ TEST(RunJournal, ANewRunKeepsAtMostTheNewestJournalsOfTheLastDays) {
     if (ages[i].stays) staying.push_back(name);
   }
   WriteRun(aged, QARN_T("/new"), std::nullopt, now, QARN_T("f"));
-  staying.push_back(LatestRun(aged, QARN_T("/new"), std::nullopt)->name);
+  staying.push_back(LatestRun(aged, On(QARN_T("/new")))->name);
   std::sort(staying.begin(), staying.end());
   EXPECT_EQ(aged.Journals(), staying);
 }

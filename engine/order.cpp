@@ -63,11 +63,13 @@ Text KeyOf(const OrderRequest& request, const EntryInfo& info, const EntryPath& 
     case SortType::YearCreated:
     case SortType::YearMonthCreated: {
       const UnixTime created = GetFileCreationDate(info, env.clock.Now());
-      return TrimKey(MakeDateKey(request.SortType, env.clock.LocalParts(created), env.dateSettings));
+      return TrimKey(
+          MakeDateKey(request.SortType, env.clock.LocalParts(created), env.dateSettings));
     }
     default: {
       const UnixTime modified = GetFileModifiedDate(info, path);
-      return TrimKey(MakeDateKey(request.SortType, env.clock.LocalParts(modified), env.dateSettings));
+      return TrimKey(
+          MakeDateKey(request.SortType, env.clock.LocalParts(modified), env.dateSettings));
     }
   }
 }
@@ -137,13 +139,14 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
 
   std::optional<RunJournal> journal;
   if (env.journal != nullptr && !env.preview) {
-    journal.emplace(*env.journal, request.FolderPath,
-                    LastingIdentityOf(env.fileSystem, request.FolderPath), request.SortType);
+    journal.emplace(*env.journal, RunFolderOf(env.fileSystem, request.FolderPath),
+                    request.SortType);
   }
   // Sorting by name with no age limit needs no time of a file; a regular
-  // file, as the listing tells it, then needs no status call at all, as
-  // long as the listing's file number is one an undo can know it by.
-  const bool namesOnly = !IsDateMode(request.SortType) && request.OlderThan == 0;
+  // file, as the listing tells it, then needs no status call at all, unless
+  // the journal is to tell it from a newcomer that gets its number later
+  // (by its birth time).
+  const bool namesOnly = !IsDateMode(request.SortType) && request.OlderThan == 0 && !journal;
   // The listing's file number stands for the file's own in the journal. Some
   // file systems number a listing otherwise (FUSE ones without inode numbers
   // of their own, such as exfat-fuse), so the first regular file is asked for

@@ -141,6 +141,7 @@ OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
     return created;
   }
   const EntryInfo made = folder.Examine(subfolder);
+  if (journal != nullptr) journal->FolderCreated(made, folder.DirectoryGeneration(subfolder));
   OpResult movedIn = folder.Move(name, target);
   if (movedIn.ok()) return movedIn;
   // The move was refused (a sticky folder, another user's file), or the file
@@ -297,7 +298,8 @@ void RunMoves::MakeBatch() {
           break;
         case Pending::Kind::Move: {
           target_.assign(later.key).append(1, kSeparator).append(later.name);
-          const OpResult moved = MoveIntoSubfolder(folder_, later.name, later.key, target_, journal_);
+          const OpResult moved =
+              MoveIntoSubfolder(folder_, later.name, later.key, target_, journal_);
           if (!moved.ok()) journal_->MoveFailed(later.number);
           Count(moved);
           Tell(later.name, later.key, moved, Action::Move);

@@ -113,11 +113,12 @@ Outcome RunWith(std::size_t movesInFlight, SortType type, bool unreadableInTheMi
   }
   outcome.events = sink.events;
   outcome.paths = fs.Paths();
-  if (const std::optional<JournalRun> run = LatestRun(journals, request.FolderPath, std::nullopt)) {
+  if (const std::optional<JournalRun> run =
+          LatestRun(journals, {request.FolderPath, std::nullopt, std::nullopt})) {
     for (const JournalRun::Move& move : run->moves) {
       outcome.journalMoves.push_back(move.key + kSeparator + move.name);
     }
-    outcome.journalFolders = run->created;
+    for (const JournalRun::Created& made : run->created) outcome.journalFolders.push_back(made.key);
   }
   return outcome;
 }

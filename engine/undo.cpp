@@ -8,15 +8,71 @@ namespace qarn {
 
 namespace {
 
+bool SameTime(const UnixTime& a, const UnixTime& b) {
+  return a.seconds == b.seconds && a.nanoseconds == b.nanoseconds;
+}
+
+// Whether `now` is born when the entry written down was: a file system
+// hands a freed file number to the next new entry (ext4 does at once), so
+// the number alone may name a newcomer. The birth time survives renames and
+// edits; where there is none, the size and the last-write time stand in,
+// which a move leaves alone and an edit changes (the ctime a rename changes
+// too), so an edited file then counts as another.
+bool BornAlike(CreationKind kind, const UnixTime& creation, std::uint64_t size,
+               const EntryInfo& now) {
+  switch (kind) {
+    case CreationKind::Unrecorded:
+      return true;
+    case CreationKind::Birth:
+      return now.creationIsBirth && SameTime(creation, now.creation);
+    case CreationKind::Modified:
+      return !now.creationIsBirth && size == now.size && SameTime(creation, now.creation);
+  }
+  return false;
+}
+
 // Whether `now` is the file the run moved. Where the platform tells file
-// numbers, they decide: an edited file is still the same file. Elsewhere
-// the creation time and the size stand in for them.
+// numbers, they and the birth time decide: an edited file is still the same
+// file. Elsewhere the creation time and the size stand in for them.
 bool IsTheFileMoved(const JournalRun::Move& move, const EntryInfo& now) {
   if (!now.creationKnown || now.isDirectory) return false;
-  if (move.identity.file != 0 && now.identity.file != 0) return move.identity == now.identity;
+  if (move.identity.file != 0 && now.identity.file != 0) {
+    return move.identity == now.identity &&
+           (!move.creationKnown || BornAlike(move.creationKind, move.creation, move.size, now));
+  }
   if (move.size != now.size || !move.creationKnown) return false;
-  return move.creation.seconds == now.creation.seconds &&
-         move.creation.nanoseconds == now.creation.nanoseconds;
+  return SameTime(move.creation, now.creation);
+}
+
+// Whether `now` (with its generation) is the subfolder the run created, as
+// far as what was written down tells: journals of earlier versions tell
+// nothing, and a folder's last-write time changes with what it holds, so
+// only its number, its birth time and its generation count. Where none is
+// known, the folder counts as the run's, as before.
+bool IsTheFolderMade(const JournalRun::Created& made, const EntryInfo& now,
+                     std::optional<std::uint64_t> generation) {
+  const bool byNumber = made.known && made.identity.file != 0;
+  const bool byBirth = made.known && made.creationKind == CreationKind::Birth;
+  if (!byNumber && !byBirth) return true;
+  if (!now.creationKnown || !now.isDirectory) return false;
+  if (byNumber && made.identity != now.identity) return false;
+  if (made.generation && made.generation != generation) return false;
+  return !byBirth || (now.creationIsBirth && SameTime(made.creation, now.creation));
+}
+
+bool IsTheFolderMade(Folder& folder, const JournalRun::Created& made) {
+  return IsTheFolderMade(made, folder.Examine(made.key),
+                         made.generation ? folder.DirectoryGeneration(made.key) : std::nullopt);
+}
+
+// Removes the subfolder `key` the run created if it is empty and still the
+// one it created; anything else is left as it is.
+void RemoveIfMade(Folder& folder, const JournalRun& run, const Text& key) {
+  for (const JournalRun::Created& made : run.created) {
+    if (made.key != key) continue;
+    if (IsTheFolderMade(folder, made)) folder.RemoveEmptyDirectory(key);
+    return;
+  }
 }
 
 }  // namespace
@@ -26,8 +82,7 @@ Text ReplacedReason() { return QARN_T("another file has taken its place in its s
 
 std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink,
                                       FileSystem& fileSystem, JournalStore& journals) {
-  const std::optional<FileIdentity> identity = LastingIdentityOf(fileSystem, folderPath);
-  std::optional<JournalRun> run = LatestRun(journals, folderPath, identity);
+  std::optional<JournalRun> run = LatestRun(journals, RunFolderOf(fileSystem, folderPath));
   if (!run) return std::nullopt;
   // It may be this folder's newest run: none before it is taken back.
   if (!run->unreadable.empty()) {
@@ -60,9 +115,7 @@ std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink
     } else {
       // A subfolder the run created under the file's old name holds nothing
       // once the files after it have gone back.
-      if (std::find(run->created.begin(), run->created.end(), move.name) != run->created.end()) {
-        folder->RemoveEmptyDirectory(move.name);
-      }
+      RemoveIfMade(*folder, *run, move.name);
       result = folder->Move(from, move.name);
     }
     ++summary.tried;
@@ -75,8 +128,10 @@ std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink
   }
   sink.Progress(total, total);
   // Emptied subfolders of the run's own go; one that holds anything stays.
-  for (auto key = run->created.rbegin(); key != run->created.rend(); ++key) {
-    folder->RemoveEmptyDirectory(*key);
+  for (auto made = run->created.rbegin(); made != run->created.rend(); ++made) {
+    if (IsTheFolderMade(*folder, *made)) {
+      folder->RemoveEmptyDirectory(made->key);
+    }
   }
   if (!run->unread.empty()) {
     // The run stays the newest not taken back: each undo says so again, and

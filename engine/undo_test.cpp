@@ -49,6 +49,7 @@ struct Fixture {
   // The folder with the entry at `path` deleted.
   void Delete(const Text& path) {
     FakeFileSystem rest(folder);
+    rest.birthTimes = fs.birthTimes;
     for (const Text& kept : fs.Paths()) {
       if (kept != path) rest.Add(kept, *fs.At(kept));
     }
@@ -108,6 +109,17 @@ TEST(UndoLastRun, AFileThatCannotGoBackStaysAndSaysWhy) {
          f.fs.Add(m, other);
        },
        Status::Other, ReplacedReason(), true},
+      // The file system gives the freed number to the next new file (ext4
+      // does at once): its birth time tells it from the one moved.
+      {"deleted, and a new file took its number",
+       [](Fixture& f, const Text& m) {
+         FakeFileSystem::Entry newcomer = File(QARN_T("a"));
+         newcomer.id = f.fs.At(m)->id;
+         newcomer.creation = {kNow, 0};
+         f.Delete(m);
+         f.fs.Add(m, newcomer);
+       },
+       Status::Other, ReplacedReason(), true},
       {"its old name taken",
        [](Fixture& f, const Text&) { f.fs.Add(QARN_T("a.txt"), File(QARN_T("newcomer"))); },
        Status::AlreadyExists, RefusalResult(Refusal::NameTaken).message, true},
@@ -159,6 +171,127 @@ TEST(UndoLastRun, AFileThatCannotGoBackStaysAndSaysWhy) {
       EXPECT_EQ(f.fs.At(QARN_T("a.txt"))->content, atOld->content) << c.what;
     }
   }
+}
+
+// Where the file system tells no birth time, the size and the last-write
+// time stand in for it: a newcomer under the old number is told apart, and
+// so is an edited file, which is left where it is rather than taken for
+// another.
+TEST(UndoLastRun, WithoutBirthTimesTheSizeAndLastWriteTimeTellTheFile) {
+  const Text moved = Join(QARN_T("txt"), QARN_T("a.txt"));
+  struct Case {
+    const char* what;
+    void (*change)(FakeFileSystem::Entry& atMoved);
+    bool back;
+  };
+  const std::vector<Case> cases = {
+      {"untouched", [](FakeFileSystem::Entry&) {}, true},
+      {"a newcomer of the same size under its number",
+       [](FakeFileSystem::Entry& e) {
+         e.modified = {kNow, 0};
+       },
+       false},
+      {"edited, the same size", [](FakeFileSystem::Entry& e) { e.modified.nanoseconds = 1; },
+       false},
+      {"grown, the same time", [](FakeFileSystem::Entry& e) { e.content += QARN_T("+"); }, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.fs.birthTimes = false;
+    f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+    f.Run();
+    FakeFileSystem::Entry atMoved = *f.fs.At(moved);
+    c.change(atMoved);
+    f.fs.Add(moved, atMoved);
+
+    const std::optional<RunSummary> undone = f.Undo();
+
+    ASSERT_TRUE(undone) << c.what;
+    EXPECT_EQ(undone->moved, c.back ? 1 : 0) << c.what;
+    EXPECT_EQ(f.fs.At(QARN_T("a.txt")).has_value(), c.back) << c.what;
+    if (!c.back) {
+      EXPECT_EQ(f.lines.lines[0], Text(QARN_T("file: a.txt not moved back to: /work")) +
+                                      kSeparator + QARN_T(" (") + ReplacedReason() + QARN_T(")"))
+          << c.what;
+    }
+  }
+}
+
+// A subfolder the run made goes when it is empty and still the one it made;
+// a folder of the user's under its name stays, whatever it holds.
+TEST(UndoLastRun, RemovesOnlyTheSubfoldersItMade) {
+  const Text pdf = QARN_T("pdf");
+  const Text moved = Join(pdf, QARN_T("c.pdf"));
+  struct Case {
+    const char* what;
+    void (*change)(Fixture& f, const Text& pdf, const Text& moved);
+    bool fileBack;
+    bool pdfStays;
+  };
+  const std::vector<Case> cases = {
+      {"untouched", [](Fixture&, const Text&, const Text&) {}, true, false},
+      {"renamed away, and a new one made",
+       [](Fixture& f, const Text& p, const Text&) {
+         ASSERT_TRUE(f.fs.MoveEntry(Join(f.folder, p), Join(f.folder, QARN_T("pdf.old"))).ok());
+         f.fs.Add(p, Directory());
+       },
+       false, true},
+      {"emptied, removed, and made again with its number",
+       [](Fixture& f, const Text& p, const Text& m) {
+         FakeFileSystem::Entry again = Directory();
+         again.id = f.fs.At(p)->id;
+         f.Delete(m);
+         f.Delete(p);
+         f.fs.Add(p, again);
+       },
+       false, true},
+  };
+  // Without birth times (ext4 of small inodes), the folder's generation
+  // tells it.
+  for (const bool birthTimes : {true, false}) {
+    for (const Case& c : cases) {
+      Fixture f;
+      f.fs.birthTimes = birthTimes;
+      f.fs.Add(QARN_T("c.pdf"), File(QARN_T("c")));
+      f.Run();
+      ASSERT_TRUE(f.fs.At(moved)) << c.what;
+      c.change(f, pdf, moved);
+
+      ASSERT_TRUE(f.Undo()) << c.what;
+
+      EXPECT_EQ(f.fs.At(QARN_T("c.pdf")).has_value(), c.fileBack) << c.what << birthTimes;
+      EXPECT_EQ(f.fs.At(pdf).has_value(), c.pdfStays) << c.what << birthTimes;
+    }
+  }
+}
+
+// A journal written by an earlier version (no birth times, no folder
+// identities, no absolute path, no sequence in its name) is taken back as
+// that version took it back.
+TEST(UndoLastRun, TakesBackARunOfAnEarlierVersion) {
+  Fixture f;
+  f.fs.Add(QARN_T("a.txt"), File(QARN_T("a")));
+  f.fs.Add(QARN_T("b.pdf"), File(QARN_T("b")));
+  const auto before = f.fs.Contents();
+  f.Run();
+  ASSERT_EQ(f.journals.files.size(), 1u);
+  const auto [name, text] = *f.journals.files.begin();
+  std::string earlier;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    if (line.rfind("path ", 0) == 0 || line.rfind("DI ", 0) == 0) continue;
+    if (line.rfind("M ", 0) == 0) line.resize(line.rfind(' '));
+    earlier += line + "\n";
+  }
+  ASSERT_NE(earlier, text);
+  f.journals.files.clear();
+  // "run-<micros>-<pid>-<sequence>.journal" was "run-<micros>-<pid>.journal".
+  f.journals.files[name.substr(0, name.rfind('-')) + ".journal"] = earlier;
+
+  ASSERT_TRUE(f.Undo());
+  EXPECT_EQ(f.fs.Contents(), before);
+  EXPECT_FALSE(f.Undo());
 }
 
 TEST(UndoLastRun, ASecondUndoTakesBackTheRunBefore) {
@@ -295,11 +428,11 @@ TEST(UndoLastRun, AJournalNotAllReadIsTakenBackAsFarAsItWasReadAndNotMarked) {
   f.Run();
   const std::string newest = f.journals.Journals().back();
   std::string& bytes = f.journals.files[newest];
-  // Lines 6 and 7 are the moves of b.txt and c.txt.
+  // Lines 7 and 8 are the moves of b.txt and c.txt, after a header of six.
   bytes.replace(bytes.find("M txt c.txt"), 11, "M txt c%.txt");
   const auto journals = f.journals.Journals();
   const Text notRead = QARN_T("journal: ") + Join(QARN_T("/state/quarrin"), AsciiText(newest)) +
-                       QARN_T(" line 7 not read (a malformed name)");
+                       QARN_T(" line 8 not read (a malformed name)");
 
   for (const bool again : {false, true}) {
     const std::optional<RunSummary> undone = f.Undo();

@@ -160,7 +160,7 @@ std::optional<JournalRun> WindowCore::RunToUndo(const Text& folder) {
                                                      : folder == unjournaledPaths_[i];
     if (same) return std::nullopt;
   }
-  return LatestRun(*services_.journals, folder, identity);
+  return LatestRun(*services_.journals, RunFolderOf(services_.fileSystem, folder));
 }
 
 void WindowCore::NoteJournal(const Text& folder, bool kept) {
@@ -186,7 +186,8 @@ void WindowCore::ShowUndoStatus() {
   const std::optional<JournalRun> run =
       folder && !folder->empty() ? RunToUndo(*folder) : std::nullopt;
   Text caption = QARN_T("Undo last order");
-  if (run) {
+  // A journal that cannot be read tells neither: the undo then says why.
+  if (run && run->unreadable.empty()) {
     // The entry names the run it takes back: when it was made, and how many
     // files it moved.
     const std::size_t files = run->moves.size();

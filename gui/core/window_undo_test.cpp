@@ -223,7 +223,7 @@ TEST(WindowUndo, ALineOfTheJournalThatCannotBeReadIsReportedAsAFileThatStayed) {
                    "back."));
   EXPECT_EQ(w.view.boxes[1].details, QARN_T("journal: memory") + Text(1, kSeparator) +
                                          AsciiText(name) +
-                                         QARN_T(" line 6 not read (a malformed name)"));
+                                         QARN_T(" line 7 not read (a malformed name)"));
   EXPECT_TRUE(w.fs.At(QARN_T("b.txt")).has_value());
   EXPECT_TRUE(w.fs.At(In(QARN_T("txt"), QARN_T("a.txt"))).has_value());
   EXPECT_EQ(w.journals.files.count(name), 1u);

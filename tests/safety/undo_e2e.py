@@ -17,7 +17,12 @@
   move, and the folder stays as it was;
 - a damaged journal is told line by line, or as a whole, and never passed
   over for the run before it;
-- journals older than 30 days, and all but the newest 100, are removed.
+- journals older than 30 days, and all but the newest 100, are removed;
+- the undo knows a file, a subfolder and a run for what they are: a new
+  file or folder under a freed number (ext4 with and without birth times,
+  mounted from an image where the machine allows), a folder made under the
+  name of the run's, "." in another folder (exFAT through FUSE), and a run
+  made after the clock was set back.
 
     undo_e2e.py --qarn build/dev/bin/qarn
 
@@ -329,6 +334,193 @@ def interference(checks, base, qarn):
         case.close()
 
 
+REPLACED = b"another file has taken its place in its subfolder"
+GONE = b"no longer in its subfolder"
+
+# ext4 with birth times (inodes of 256 bytes, the default) and without
+# (inodes of 128 bytes, as old or small file systems have): there the size
+# and the last-write time tell a file. Both hand a freed inode number to the
+# next new entry.
+EXT4_KINDS = [("ext4", ["-I", "256"]), ("ext4 without birth times", ["-I", "128"])]
+
+
+def mounted_file_system(name, mkfs_options, parent):
+    """A with-block mounting a small image of `name` ("ext4" or "exfat"), as
+    filesystems.py makes them; raises filesystems.Skip where the machine
+    cannot."""
+    import filesystems
+    known = next(fs for fs in filesystems.FILE_SYSTEMS if fs.name == name)
+    fs = filesystems.FileSystem(known.name, known.label, known.size_mib,
+                                mkfs=known.mkfs + mkfs_options, mount=known.mount,
+                                kernel=known.kernel, fuse=known.fuse)
+    filesystems.check_machine(fs)
+    return filesystems.Mounted(fs, parent)
+
+
+def renew_under_same_number(path, make):
+    """Removes the entry at `path` and makes a new one there with `make`
+    until the file system gives it the number the old one had; False when
+    it does not within a few tries."""
+    number = os.lstat(path).st_ino
+    for _ in range(20):
+        if os.path.isdir(path):
+            os.rmdir(path)
+        else:
+            os.unlink(path)
+        make(path)
+        if os.lstat(path).st_ino == number:
+            return True
+    return False
+
+
+def write_file(content):
+    def make(path):
+        with open(path, "xb") as f:
+            f.write(content)
+    return make
+
+
+def lines_in_any_order(out):
+    """The output's lines, sorted: the undo takes the moves back last first,
+    and the run made them in the order the listing gave the names."""
+    return sorted(out.splitlines())
+
+
+def same_number_cases(checks, base, qarn, kind):
+    """A file, and a folder, deleted and made anew under the number the run
+    knew them by: the undo leaves the newcomers alone."""
+    checks.case = f"{kind}: a new file under the number of one moved"
+    case = Case(base, qarn)
+    try:
+        make_entries(case.folder, [(b"a.txt", b"first a"), (b"b.pdf", b"b")])
+        run = case.qarn(case.folder, b"*", b"-t", b"0")
+        checks.equal("the run's exit code", run.returncode, 0)
+        moved = os.path.join(case.folder, b"txt", b"a.txt")
+        checks.true("the file system gave the freed number to the new file",
+                    renew_under_same_number(moved, write_file(b"a newcomer")))
+        undo = case.qarn(b"--undo", case.folder)
+        checks.equal("the undo's output", lines_in_any_order(undo.stdout), [
+            b"Finished !",
+            b"file: a.txt not moved back to: " + case.folder + b"/ (" + REPLACED + b")",
+            b"file: b.pdf moved back to: " + case.folder + b"/"])
+        checks.equal("the undo's exit code", undo.returncode, 3)
+        checks.true("the newcomer stays", os.path.isfile(moved) and
+                    open(moved, "rb").read() == b"a newcomer")
+        checks.true("nothing at the old name", not os.path.lexists(
+            os.path.join(case.folder, b"a.txt")))
+    finally:
+        case.close()
+
+    checks.case = f"{kind}: a new folder under the number of one the run made"
+    case = Case(base, qarn)
+    try:
+        make_entries(case.folder, [(b"c.pdf", b"c")])
+        case.qarn(case.folder, b"*", b"-t", b"0")
+        made = os.path.join(case.folder, b"pdf")
+        os.rename(os.path.join(made, b"c.pdf"), os.path.join(case.folder, b"kept.pdf"))
+        checks.true("the file system gave the freed number to the new folder",
+                    renew_under_same_number(made, os.mkdir))
+        undo = case.qarn(b"--undo", case.folder)
+        checks.equal("the undo's output", undo.stdout, b"file: c.pdf not moved back to: " +
+                     case.folder + b"/ (" + GONE + b")\nFinished !\n")
+        checks.true("the user's new folder stays", os.path.isdir(made))
+    finally:
+        case.close()
+
+
+def folder_renamed_and_made_again(checks, base, qarn):
+    """`mv d/pdf d/pdf.old; mkdir d/pdf` after a run: the undo removes no
+    folder but the one the run made, and leaves the user's new one."""
+    checks.case = "a subfolder of the run renamed away, and one made under its name"
+    case = Case(base, qarn)
+    try:
+        make_entries(case.folder, [(b"c.pdf", b"c"), (b"a.txt", b"a")])
+        case.qarn(case.folder, b"*", b"-t", b"0")
+        made = os.path.join(case.folder, b"pdf")
+        os.rename(made, made + b".old")
+        os.mkdir(made)
+        undo = case.qarn(b"--undo", case.folder)
+        checks.equal("the undo's output", lines_in_any_order(undo.stdout), [
+            b"Finished !", b"file: a.txt moved back to: " + case.folder + b"/",
+            b"file: c.pdf not moved back to: " + case.folder + b"/ (" + GONE + b")"])
+        checks.true("the user's new folder stays", os.path.isdir(made))
+        checks.true("the renamed one keeps its file",
+                    os.path.isfile(os.path.join(made + b".old", b"c.pdf")))
+        checks.true("the run's txt is gone", not os.path.exists(os.path.join(case.folder,
+                                                                             b"txt")))
+    finally:
+        case.close()
+
+
+def same_spelling_elsewhere(checks, base, qarn, kind):
+    """Two folders, both "." from within: the undo in one does not take back
+    the run made in the other, even with files alike in both."""
+    checks.case = f"{kind}: \".\" in another folder"
+    case = Case(base, qarn)
+    try:
+        a = os.path.join(case.root, b"A")
+        b = os.path.join(case.root, b"B")
+        make_entries(a, [(b"a.txt", b"same")])
+        make_entries(b, [(b"txt/a.txt", b"same")])
+        before_b = record_tree(b)
+        run = case.qarn(b".", b"*", b"-t", b"0", cwd=a)
+        checks.equal("the run in A", run.returncode, 0)
+        nothing_to_undo(checks, case.qarn(b"--undo", b".", cwd=b), b".")
+        checks.equal("B after an undo there", record_tree(b), before_b)
+        undo = case.qarn(b"--undo", a)
+        checks.equal("the undo of A by its full path", undo.stdout, undo_lines(a, [b"a.txt"]))
+    finally:
+        case.close()
+
+
+def clock_set_back(checks, base, qarn):
+    """A run made after the clock was set back is still the latest: its
+    journal is taken back first."""
+    checks.case = "the clock set back between two runs"
+    case = Case(base, qarn)
+    try:
+        make_entries(case.folder, [(b"a.txt", b"a")])
+        case.qarn(case.folder, b"*", b"-t", b"0")
+        # The first run's journal as the clock an hour ahead would have named
+        # it: the second run, on a clock set back, starts before it.
+        [first] = journals(case.state)
+        store = os.path.join(case.state, b"quarrin")
+        ahead = int(first[4:24]) + 3600 * 10**6
+        os.rename(os.path.join(store, first), os.path.join(store, b"run-%020d" % ahead +
+                                                           first[24:]))
+        make_entries(case.folder, [(b"b.pdf", b"b")])
+        case.qarn(case.folder, b"*", b"-t", b"0")
+        undo = case.qarn(b"--undo", case.folder)
+        checks.equal("the first undo takes back the second run", undo.stdout,
+                     undo_lines(case.folder, [b"b.pdf"]))
+        undo = case.qarn(b"--undo", case.folder)
+        checks.equal("the second undo the first run", undo.stdout,
+                     undo_lines(case.folder, [b"a.txt"]))
+    finally:
+        case.close()
+
+
+def identities(checks, base, qarn):
+    """The cases where the undo has to know a file, a folder or a run for
+    what it is, on the file systems that show each: ext4 gives freed numbers
+    again at once; exFAT (through FUSE) keeps no lasting numbers at all."""
+    folder_renamed_and_made_again(checks, base, qarn)
+    clock_set_back(checks, base, qarn)
+    mounts = [(kind, "ext4", options, same_number_cases) for kind, options in EXT4_KINDS]
+    mounts.append(("exFAT", "exfat", [], same_spelling_elsewhere))
+    skipped = []
+    import filesystems
+    for kind, name, options, test in mounts:
+        try:
+            with mounted_file_system(name, options, tempfile.gettempdir()) as mounted:
+                test(checks, os.fsencode(mounted.tmp), qarn, kind)
+        except filesystems.Skip as why:
+            skipped.append(f"{kind}: {why}")
+    for why in skipped:
+        print(f"undo-e2e: skipped {why}")
+    return len(mounts) - len(skipped)
+
+
 def unprivileged_prefix():
     for setpriv in ("/usr/bin/setpriv", "/bin/setpriv"):
         if os.access(setpriv, os.X_OK):
@@ -531,10 +723,12 @@ def main():
     journal_refused(checks, base, qarn)
     damaged_journals(checks, base, qarn)
     journals_kept(checks, base, qarn)
+    mounted = identities(checks, base, qarn)
     for failure in checks.failures:
         print(failure, file=sys.stderr)
     print(f"undo-e2e: {len(ROUND_TRIPS)} round trips, two runs, interference, "
-          f"refused journals, damaged journals, journals kept; {len(checks.failures)} failed")
+          f"refused journals, damaged journals, journals kept, identities "
+          f"({mounted} file systems mounted); {len(checks.failures)} failed")
     return 1 if checks.failures else 0
 
 

@@ -2,6 +2,8 @@
 // the folder being ordered, so a run keeps working on the folder it opened.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -203,8 +205,8 @@ class PosixFolder final : public Folder {
       return info;
     }
     info.creationKnown = true;
-    info.creation =
-        (own.stx_mask & STATX_BTIME) ? FromStatx(own.stx_btime) : FromStatx(own.stx_mtime);
+    info.creationIsBirth = (own.stx_mask & STATX_BTIME) != 0;
+    info.creation = info.creationIsBirth ? FromStatx(own.stx_btime) : FromStatx(own.stx_mtime);
     info.identity = {makedev(own.stx_dev_major, own.stx_dev_minor),
                      keepsNumbers_ ? own.stx_ino : 0};
     info.size = own.stx_size;
@@ -279,6 +281,19 @@ class PosixFolder final : public Folder {
     return ResultFromErrno(errno);
   }
 
+  std::optional<std::uint64_t> DirectoryGeneration(const Text& relativePath) override {
+    // FS_IOC_GETVERSION: ext4, XFS and Btrfs keep one; tmpfs and FUSE do
+    // not (ENOTTY). A folder opens without blocking, unlike a FIFO.
+    const int dir =
+        openat(fd_, relativePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return std::nullopt;
+    int generation = 0;
+    const bool known = ioctl(dir, FS_IOC_GETVERSION, &generation) == 0;
+    close(dir);
+    if (!known) return std::nullopt;
+    return static_cast<std::uint32_t>(generation);
+  }
+
   std::uint64_t Volume() override { return volume_; }
   std::size_t MovesInFlight() override { return movesInFlight_; }
 
@@ -309,6 +324,14 @@ class PosixFileSystem final : public FileSystem {
     if (stat(path.c_str(), &st) != 0) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
                         static_cast<std::uint64_t>(st.st_ino)};
+  }
+
+  std::optional<Text> AbsolutePathOf(const Text& path) override {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    Text absolute(resolved);
+    std::free(resolved);
+    return absolute;
   }
 
   bool KeepsFileNumbers(const Text& path) override {

@@ -126,6 +126,7 @@ EntryInfo ExamineEntry(const EntryCalls& calls, const Text& path) {
   if (calls.find(path.c_str(), found, error)) {
     info.creationKnown = true;
     info.creation = UnixTimeFromFileTime(found.ftCreationTime);
+    info.creationIsBirth = true;
     // No file index: that would take opening the file. The creation time
     // and size stand in for it where files are compared.
     info.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
