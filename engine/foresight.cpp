@@ -218,10 +218,10 @@ OpResult Foresight::Move(TextView name, const Text& key) {
       // Only a key whose own name is free is made; a link under it that
       // leads nowhere leaves the move failing as it found it.
       if (into.throughLink || into.node != 0) return RefusalResult(Refusal::NotFound);
-      const OpResult refused = folder_.ForeseeCreate(key);
+      OpResult refused = folder_.ForeseeCreate(key);
       if (!refused.ok()) return refused;
       node = Made(key);
-      const OpResult moved = folder_.ForeseeMove(name, nullptr, false);
+      OpResult moved = folder_.ForeseeMove(name, nullptr, false);
       if (!moved.ok()) return moved;
       break;
     }
@@ -231,8 +231,7 @@ OpResult Foresight::Move(TextView name, const Text& key) {
       const EntryFacts there = Lookup(node, file, found);
       if (there.kind == EntryFacts::Kind::Unknown) return there.error;
       const Text* path = nodes_[node].made ? nullptr : &nodes_[node].path;
-      const OpResult moved =
-          folder_.ForeseeMove(name, path, there.kind != EntryFacts::Kind::Missing);
+      OpResult moved = folder_.ForeseeMove(name, path, there.kind != EntryFacts::Kind::Missing);
       if (!moved.ok()) return moved;
       break;
     }

@@ -139,7 +139,7 @@ OpResult MoveForesight::Move(const char* name, const Text* into, bool nameTaken)
   if (nameTaken) return RefusalResult(Refusal::NameTaken);
   // Taking the name out of the folder: write permission there, and in a
   // sticky folder the file must be the user's, or the folder.
-  const OpResult out = MayChange(QARN_T("."));
+  OpResult out = MayChange(QARN_T("."));
   if (!out.ok()) return out;
   if (rights_.sticky && !ownsEverything_ && rights_.owner != rights_.user) {
     struct stat st {};
