@@ -1,5 +1,7 @@
 #include "foresight.h"
 
+#include <optional>
+
 namespace qarn {
 
 namespace {
@@ -66,31 +68,46 @@ std::size_t Foresight::Made(const Text& key) {
   made.made = true;
   made.parent = 0;
   nodes_[0].removed.erase(key);
-  nodes_[0].added[key] = Added{true, node, {}};
+  nodes_[0].added[key] = Added{true, node};
   return node;
 }
 
 // The entry `name` of a folder as the moves foretold have left it; a
-// directory's node in `found`.
-EntryFacts Foresight::Lookup(std::size_t node, const Text& name, std::size_t& found) {
+// directory's node in `found`. Valid until the next call.
+const EntryFacts& Foresight::Lookup(std::size_t node, TextView name, std::size_t& found) {
   const Node& folder = nodes_[node];
   if (auto it = folder.added.find(name); it != folder.added.end()) {
+    looked_ = EntryFacts();
     if (it->second.made) {
       found = it->second.node;
-      EntryFacts facts;
-      facts.kind = EntryFacts::Kind::Directory;
-      return facts;
+      looked_.kind = EntryFacts::Kind::Directory;
+      return looked_;
     }
     // A moved entry is what it was in the folder, which holds it still.
-    EntryFacts facts = folder_.Inspect(it->second.origin);
-    facts.foreignLink = false;
-    return facts;
+    looked_ = folder_.Inspect(it->first);
+    looked_.foreignLink = false;
+    return looked_;
   }
-  if (folder.made || folder.removed.count(name) != 0) return {};
-  const Text path = Child(folder.path, name);
-  EntryFacts facts = folder_.Inspect(path);
-  if (facts.kind == EntryFacts::Kind::Directory) found = NodeFor(facts, path);
-  return facts;
+  if (folder.made || folder.removed.find(name) != folder.removed.end()) {
+    looked_ = EntryFacts();
+    return looked_;
+  }
+  Text inside;
+  if (!folder.path.empty()) inside = Child(folder.path, Text(name));
+  const TextView path = folder.path.empty() ? name : TextView(inside);
+  // Folders and links are looked up again and again (each key, by each
+  // file): the disk's answer is kept, as a preview changes nothing there.
+  auto seen = seen_.find(path);
+  if (seen == seen_.end()) {
+    EntryFacts facts = folder_.Inspect(Text(path));
+    if (facts.kind != EntryFacts::Kind::Directory && facts.kind != EntryFacts::Kind::Link) {
+      looked_ = std::move(facts);
+      return looked_;
+    }
+    seen = seen_.emplace(Text(path), std::move(facts)).first;
+  }
+  if (seen->second.kind == EntryFacts::Kind::Directory) found = NodeFor(seen->second, seen->first);
+  return seen->second;
 }
 
 // Follows `path` from the folder `at` as the system would, links included;
@@ -103,25 +120,32 @@ Foresight::Reached Foresight::Walk(std::size_t at, TextView path, bool shared, i
     const Text top(1, kSeparator);
     at = NodeFor(folder_.Inspect(top), top);
   }
-  std::vector<Text> parts;
-  for (std::size_t begin = 0; begin <= path.size();) {
-    std::size_t end = path.find(kSeparator, begin);
-    if (end == TextView::npos) end = path.size();
-    const TextView part = path.substr(begin, end - begin);
-    if (!IsDot(part)) parts.emplace_back(part);
-    begin = end + 1;
-  }
+  // The parts of the path, "." and empty ones left out, one ahead of the
+  // one in hand so that the last is known.
+  std::size_t begin = 0;
+  const auto nextPart = [&path, &begin]() -> std::optional<TextView> {
+    while (begin <= path.size()) {
+      std::size_t end = path.find(kSeparator, begin);
+      if (end == TextView::npos) end = path.size();
+      const TextView part = path.substr(begin, end - begin);
+      begin = end + 1;
+      if (!IsDot(part)) return part;
+    }
+    return std::nullopt;
+  };
   reached.kind = Reached::Kind::Directory;
   reached.node = at;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
-    if (parts[i] == QARN_T("..")) {
+  for (std::optional<TextView> part = nextPart(); part;) {
+    const TextView name = *part;
+    part = nextPart();
+    const bool last = !part;
+    if (name == QARN_T("..")) {
       at = ParentOf(at);
       reached.node = at;
       continue;
     }
     std::size_t found = 0;
-    const EntryFacts facts = Lookup(at, parts[i], found);
+    const EntryFacts& facts = Lookup(at, name, found);
     switch (facts.kind) {
       case EntryFacts::Kind::Missing:
         if (!last) return Failed(Reached::Kind::Unknown, RefusalResult(Refusal::NotFound));
@@ -152,15 +176,17 @@ Foresight::Reached Foresight::Walk(std::size_t at, TextView path, bool shared, i
     if (++links > kMaxLinks) {
       return Failed(Reached::Kind::Unknown, RefusalResult(Refusal::TooManyLinks));
     }
-    const bool sibling = shared && at == 0 && !SiblingOfLink(facts.linkTarget).empty();
-    Reached target = Walk(at, facts.linkTarget, sibling, links);
+    // A copy: the looks that follow may replace what `facts` refers to.
+    const Text target = facts.linkTarget;
+    const bool sibling = shared && at == 0 && !SiblingOfLink(target).empty();
+    Reached reachedTarget = Walk(at, target, sibling, links);
     if (last) {
-      target.throughLink = true;
-      return target;
+      reachedTarget.throughLink = true;
+      return reachedTarget;
     }
-    switch (target.kind) {
+    switch (reachedTarget.kind) {
       case Reached::Kind::Directory:
-        at = target.node;
+        at = reachedTarget.node;
         reached.node = at;
         continue;
       case Reached::Kind::Missing:
@@ -168,7 +194,7 @@ Foresight::Reached Foresight::Walk(std::size_t at, TextView path, bool shared, i
       case Reached::Kind::File:
         return Failed(Reached::Kind::Unknown, RefusalResult(Refusal::NotAFolder));
       default:
-        return target;
+        return reachedTarget;
     }
   }
   return reached;
@@ -176,10 +202,9 @@ Foresight::Reached Foresight::Walk(std::size_t at, TextView path, bool shared, i
 
 EntryInfo Foresight::Examine(TextView name, EntryInfo onDisk) {
   std::size_t found = 0;
-  const Text own(name);
-  if (Lookup(0, own, found).kind != EntryFacts::Kind::Link) return onDisk;
+  if (Lookup(0, name, found).kind != EntryFacts::Kind::Link) return onDisk;
   int links = 0;
-  const Reached target = Walk(0, own, false, links);
+  const Reached target = Walk(0, name, false, links);
   EntryInfo info = std::move(onDisk);
   info.isDirectory = false;
   info.modifiedKnown = false;
@@ -207,7 +232,6 @@ OpResult Foresight::Move(TextView name, const Text& key) {
   int links = 0;
   const Reached into = Walk(0, key, true, links);
   std::size_t node = 0;
-  const Text file(name);
   switch (into.kind) {
     case Reached::Kind::Refused:
     case Reached::Kind::Unknown:
@@ -228,7 +252,7 @@ OpResult Foresight::Move(TextView name, const Text& key) {
     case Reached::Kind::Directory: {
       node = into.node;
       std::size_t found = 0;
-      const EntryFacts there = Lookup(node, file, found);
+      const EntryFacts& there = Lookup(node, name, found);
       if (there.kind == EntryFacts::Kind::Unknown) return there.error;
       const Text* path = nodes_[node].made ? nullptr : &nodes_[node].path;
       OpResult moved = folder_.ForeseeMove(name, path, there.kind != EntryFacts::Kind::Missing);
@@ -236,8 +260,8 @@ OpResult Foresight::Move(TextView name, const Text& key) {
       break;
     }
   }
-  nodes_[0].removed.insert(file);
-  nodes_[node].added[file] = Added{false, 0, file};
+  nodes_[0].removed.emplace(name);
+  nodes_[node].added.emplace(name, Added{});
   return {};
 }
 

@@ -9,8 +9,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
-#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "file_system.h"
@@ -31,11 +34,16 @@ class Foresight {
   OpResult Move(TextView name, const Text& key);
 
  private:
-  // What a folder's name holds now.
+  // Looks names up in the sets below without copying them.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(TextView text) const { return std::hash<TextView>{}(text); }
+  };
+  // What a folder's name holds now: a subfolder the run makes (its node),
+  // or an entry moved there, which had the same name in the folder.
   struct Added {
-    bool made = false;     // a subfolder the run makes
-    std::size_t node = 0;  // made: its folder
-    Text origin;           // else: the name the moved entry had in the folder
+    bool made = false;
+    std::size_t node = 0;
   };
   // A folder that paths went through: the ordered folder (0), folders on
   // disk, and the subfolders the run would make.
@@ -43,8 +51,8 @@ class Foresight {
     Text path;  // on disk: relative to the folder ("" for itself) or absolute
     bool made = false;
     std::size_t parent = 0;  // of a made one
-    std::map<Text, Added> added;
-    std::set<Text> removed;
+    std::unordered_map<Text, Added, TextHash, std::equal_to<>> added;
+    std::unordered_set<Text, TextHash, std::equal_to<>> removed;
   };
   // What a path leads to.
   struct Reached {
@@ -58,7 +66,7 @@ class Foresight {
   };
 
   static Reached Failed(Reached::Kind kind, OpResult error);
-  EntryFacts Lookup(std::size_t node, const Text& name, std::size_t& found);
+  const EntryFacts& Lookup(std::size_t node, TextView name, std::size_t& found);
   Reached Walk(std::size_t at, TextView path, bool shared, int& links);
   std::size_t NodeFor(const EntryFacts& facts, const Text& path);
   std::size_t ParentOf(std::size_t node);
@@ -69,6 +77,8 @@ class Foresight {
   std::vector<Node> nodes_;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> byIdentity_;
   std::map<Text, std::size_t> byPath_;
+  std::map<Text, EntryFacts, std::less<>> seen_;
+  EntryFacts looked_;  // Lookup's answer when it is not one of seen_
 };
 
 }  // namespace qarn

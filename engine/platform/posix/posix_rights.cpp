@@ -129,11 +129,14 @@ OpResult MoveForesight::MayChange(const Text& path) {
 OpResult MoveForesight::Move(const char* name, const Text* into, bool nameTaken) {
   // A rename between two file systems is refused before anything else.
   if (into != nullptr && mount_) {
-    struct stat st {};
-    const char* at = into->empty() ? "." : into->c_str();
-    if (fstatat(fd_, at, &st, 0) == 0 && st.st_dev != *mount_) {
-      return ResultFromErrno(EXDEV);
+    auto device = devices_.find(*into);
+    if (device == devices_.end()) {
+      struct stat st {};
+      const char* at = into->empty() ? "." : into->c_str();
+      const bool elsewhere = fstatat(fd_, at, &st, 0) == 0 && st.st_dev != *mount_;
+      device = devices_.emplace(*into, elsewhere).first;
     }
+    if (device->second) return ResultFromErrno(EXDEV);
   }
   if (readOnly_) return ResultFromErrno(EROFS);
   if (nameTaken) return RefusalResult(Refusal::NameTaken);

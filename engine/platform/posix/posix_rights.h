@@ -51,8 +51,9 @@ class MoveForesight {
   FolderRights rights_;
   bool readOnly_ = false;
   std::optional<std::uint64_t> mount_;
-  bool ownsEverything_ = false;  // CAP_FOWNER
-  std::map<Text, OpResult> changes_;
+  bool ownsEverything_ = false;       // CAP_FOWNER
+  std::map<Text, OpResult> changes_;  // MayChange's answers
+  std::map<Text, bool> devices_;      // whether a folder lies on another file system
 };
 
 }  // namespace qarn
