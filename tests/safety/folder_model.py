@@ -11,6 +11,11 @@ Names are compared as the file system compares them (fs_traits): on exFAT
 the keys "txt" and "TXT" lead to one subfolder, and a file "A.txt" finds its
 name taken by "a.txt". A subfolder whose name the file system refuses is not
 made, and the line gives the reason it refused.
+
+The user running has the rights the kernel gives it (User): a folder it may
+not write or enter refuses the move, a sticky folder refuses it another
+user's file, and in a shared folder (sticky, writable by all) another user's
+link is not followed to a subfolder.
 """
 
 import errno
