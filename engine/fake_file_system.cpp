@@ -168,6 +168,24 @@ class FakeFolder final : public Folder {
     return it->second.generation;
   }
 
+  // A link to a file, or one that leads nowhere, names its target by its
+  // content; a link to a folder is told as the folder it leads to.
+  EntryFacts Inspect(const Text& relativePath) override {
+    {
+      const std::lock_guard<std::mutex> lock(*fs_.mutex_);
+      auto it = fs_.entries_.find(Normalize(relativePath));
+      if (it != fs_.entries_.end() && !it->second.content.empty() &&
+          (it->second.kind == FakeFileSystem::Kind::LinkToFile ||
+           it->second.kind == FakeFileSystem::Kind::DanglingLink)) {
+        EntryFacts facts;
+        facts.kind = EntryFacts::Kind::Link;
+        facts.linkTarget = it->second.content;
+        return facts;
+      }
+    }
+    return Folder::Inspect(relativePath);
+  }
+
   OpResult RemoveEmptyDirectory(const Text& relativePath) override {
     const std::lock_guard<std::mutex> lock(*fs_.mutex_);
     const Text path = Normalize(relativePath);

@@ -84,10 +84,44 @@ struct EntryInfo {
 enum class PathKind { Missing, Directory, Other, Unknown };
 
 /// The refusals a preview foretells, in the words the platform's own refusal
-/// would have: a name already taken, and a subfolder whose name is taken by
-/// something that is no folder.
-enum class Refusal { NameTaken, NotAFolder };
+/// would have: a name already taken, a subfolder whose name is taken by
+/// something that is no folder, a path that leads nowhere, and links that
+/// lead to one another for ever.
+enum class Refusal { NameTaken, NotAFolder, NotFound, TooManyLinks };
 OpResult RefusalResult(Refusal refusal);
+
+/// The name in the same folder that a link's target names: the target
+/// without any leading "./", when what is left holds no separator and names
+/// an entry; empty otherwise.
+TextView SiblingOfLink(TextView target);
+
+/// Why a run does not move a file through a link that another user made in a
+/// shared folder (Folder::Move).
+inline constexpr const TChar* kForeignLinkReason =
+    QARN_T("a link of another user in a shared folder");
+
+/// One entry as a preview looks at it, without following it if it is a link:
+/// enough to follow paths through the folder as a run would find them once
+/// the moves before have changed it.
+struct EntryFacts {
+  enum class Kind { Missing, Directory, Link, Other, Unknown };
+  Kind kind = Kind::Missing;
+  /// Unknown: why it cannot be looked at, and whether a run's directory
+  /// test reads that answer as a directory (see EntryInfo::isDirectory).
+  OpResult error;
+  bool countsAsDirectory = false;
+  /// A directory's, so that it is known again under another path; both
+  /// numbers 0 where the platform cannot tell.
+  FileIdentity identity;
+  /// A link's target, as stored.
+  Text linkTarget;
+  /// A link that a run does not follow to a subfolder when the link lies in
+  /// the ordered folder itself (see Folder::Move).
+  bool foreignLink = false;
+  /// Other: its last-write time, where it could be read.
+  bool modifiedKnown = false;
+  UnixTime modified;
+};
 
 /// An open folder. Relative paths may hold the separator (a key does not on
 /// Linux, but may on Windows) and are never absolute. A `name` is a view
@@ -110,13 +144,30 @@ class Folder {
   virtual OpResult CreateDirectory(const Text& relativePath) = 0;
 
   /// Moves the entry `name` to `relativeTarget`; fails rather than replace
-  /// anything that exists under the target name.
+  /// anything that exists under the target name. In a shared folder (one
+  /// every user may write, with the sticky bit) a link that names the
+  /// target's subfolder is followed only when it belongs to the user running
+  /// or to the folder's owner, as the kernel does with fs.protected_symlinks;
+  /// else the move fails with kForeignLinkReason.
   virtual OpResult Move(TextView name, const Text& relativeTarget) = 0;
   /// Looks at `relativePath` as a move through it or onto it would find it:
   /// with `followLink`, a last link is followed and one whose target cannot
   /// be reached is Unknown with the reason; without, the link itself is
   /// looked at. `error` says why when the answer is Unknown.
   virtual PathKind Look(const Text& relativePath, bool followLink, OpResult& error) = 0;
+  /// Looks at `relativePath` (relative to the folder, or absolute) without
+  /// following a last link. By default as Look does with links followed:
+  /// no link is told as one.
+  virtual EntryFacts Inspect(const Text& relativePath);
+  /// What a move of `name` into the folder `into` (a path as Inspect takes
+  /// it; none for a subfolder the run made itself) would be refused for,
+  /// with `nameTaken` when the name is taken there: the refusals of the
+  /// platform, in its order, for the rights of the user running. Ok when
+  /// none applies.
+  virtual OpResult ForeseeMove(TextView name, const Text* into, bool nameTaken);
+  /// What would refuse creating the subfolder `relativePath`; ok when
+  /// nothing would.
+  virtual OpResult ForeseeCreate(const Text& /*relativePath*/) { return {}; }
   /// Removes the directory `relativePath` if it is empty; fails otherwise.
   virtual OpResult RemoveEmptyDirectory(const Text& relativePath) = 0;
   /// The generation of the directory `relativePath` (a link is not

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 
 #include "age_filter.h"
+#include "foresight.h"
 #include "name_keys.h"
 #include "run_error.h"
 #include "run_moves.h"
@@ -76,52 +76,6 @@ Text KeyOf(const OrderRequest& request, const EntryInfo& info, const EntryPath& 
 
 }  // namespace
 
-namespace {
-
-// What a move would do, told without changing anything: the run's own steps
-// played against what the folder holds, and against what the moves foretold
-// before would have changed (subfolders created, names freed).
-class Foresight {
- public:
-  explicit Foresight(Folder& folder) : folder_(folder) {}
-
-  OpResult Move(TextView name, const Text& subfolder, const Text& target) {
-    if (created_.count(subfolder) == 0) {
-      OpResult unknown;
-      const PathKind kind =
-          freed_.count(subfolder) != 0 ? PathKind::Missing : folder_.Look(subfolder, true, unknown);
-      switch (kind) {
-        case PathKind::Missing:
-          created_.insert(subfolder);
-          break;
-        case PathKind::Directory:
-          switch (folder_.Look(target, false, unknown)) {
-            case PathKind::Missing:
-              break;
-            case PathKind::Unknown:
-              return unknown;
-            default:
-              return RefusalResult(Refusal::NameTaken);
-          }
-          break;
-        case PathKind::Other:
-          return RefusalResult(Refusal::NotAFolder);
-        case PathKind::Unknown:
-          return unknown;
-      }
-    }
-    freed_.emplace(name);
-    return {};
-  }
-
- private:
-  Folder& folder_;
-  std::set<Text> created_;
-  std::set<Text> freed_;
-};
-
-}  // namespace
-
 RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const RunEnvironment& env) {
   sink.Started({request.SortType, request.FilesMask, env.wording});
 
@@ -181,6 +135,10 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
         info.identity = {volume, listing.FileNumberOf(index)};
       } else {
         info = statuses.Examine(index);
+        // A link's target may be one that a move before takes away or makes.
+        if (foresight && listing.KindOf(index) != ListedKind::File) {
+          info = foresight->Examine(name, std::move(info));
+        }
         if (listedFile && !numbersChecked && info.modifiedKnown && !info.isDirectory) {
           numbersChecked = true;
           numbersHold = info.identity == FileIdentity{volume, listing.FileNumberOf(index)};
@@ -203,7 +161,7 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
       }
       target.assign(key).append(1, kSeparator).append(name);
       if (foresight) {
-        const OpResult foretold = foresight->Move(name, key, target);
+        const OpResult foretold = foresight->Move(name, key);
         if (foretold.ok()) {
           ++summary.moved;
         } else {

@@ -465,6 +465,37 @@ TEST(OrderFolder, APreviewsLinesSayWouldMove) {
                                QARN_T("file: b.txt would move to: ") + txt, QARN_T("Finished !")}));
 }
 
+// A link's target may be a file that a move before takes away: the preview
+// follows the link through what the moves before it changed, as the run
+// finds it, and ends where the run ends.
+TEST(OrderFolder, APreviewFollowsALinkToAFileAMoveBeforeTookAway) {
+  struct Case {
+    SortType type;
+    bool ends;  // the link's time is needed, and cannot be read once its file moved
+  };
+  for (const Case& c : {Case{SortType::YearModified, true}, Case{SortType::Extension, false}}) {
+    const auto run = [&c](bool preview) {
+      Fixture f;
+      f.fs.Add(QARN_T("b.pdf"), File(QARN_T("b")));
+      f.fs.Add(QARN_T("link.txt"), {FakeFileSystem::Kind::LinkToFile, {}, {}, QARN_T("b.pdf")});
+      EventRecorder recorder;
+      OrderRequest request{f.folder, QARN_T("*.*"), c.type, 0};
+      Text error;
+      try {
+        OrderFolder(request, recorder,
+                    {f.fs, f.clock, f.dates, Wording::Console, nullptr, preview});
+      } catch (const RunError& ended) {
+        error = ended.detail();
+      }
+      return std::make_tuple(recorder.tried, recorder.finished, error);
+    };
+    const auto foretold = run(true);
+    EXPECT_EQ(foretold, run(false));
+    EXPECT_EQ(std::get<0>(foretold).size(), c.ends ? 1U : 2U);
+    EXPECT_EQ(std::get<2>(foretold).empty(), !c.ends);
+  }
+}
+
 TEST(OrderFolder, AnUnreadableModificationTimeEndsTheRunKeepingEarlierMoves) {
   struct Case {
     SortType type;

@@ -12,9 +12,25 @@ FIFOs nor sockets.
 
 import errno
 import os
+import pwd
 import shutil
 import stat
+import subprocess
 import tempfile
+
+# The user whose files, links and rights the random folders use beside root's.
+OTHER_USER = "nobody"
+
+
+def other_uid():
+    return pwd.getpwnam(OTHER_USER).pw_uid
+
+
+def as_other_user():
+    """The command prefix that runs a program as that user, with its group alone."""
+    uid = other_uid()
+    gid = pwd.getpwnam(OTHER_USER).pw_gid
+    return ["setpriv", f"--reuid={uid}", f"--regid={gid}", "--clear-groups"]
 
 # How a file system says that it cannot store a name: exfat-fuse answers
 # ENOENT for the characters Windows forbids, ntfs-3g EINVAL, both EILSEQ for
@@ -69,6 +85,12 @@ class Traits:
         self.link_times = self.symlinks and self._sets_link_time()
         self.fifos = self._makes(os.mkfifo)
         self.sockets = self._makes(lambda p: os.mknod(p, stat.S_IFSOCK | 0o600))
+        self.hard_links = self._makes_hard_link()
+        # Whether another user (nobody) can work here with the owners and
+        # permissions this process gives: it must be root, the file system
+        # must keep owners, and the mount must serve other users (a FUSE
+        # mount without allow_other does not).
+        self.other_user = self._serves_other_user()
 
     def close(self):
         shutil.rmtree(self.scratch, ignore_errors=True)
@@ -102,6 +124,37 @@ class Traits:
             return True
         except OSError:
             return False  # exfat-fuse: ENOSYS for links, EIO for FIFOs and sockets
+
+    def _makes_hard_link(self):
+        folder = self._fresh()
+        open(os.path.join(folder, b"file"), "xb").close()
+        try:
+            os.link(os.path.join(folder, b"file"), os.path.join(folder, b"link"))
+            return True
+        except OSError:
+            return False
+
+    def _serves_other_user(self):
+        if os.geteuid() != 0 or shutil.which("setpriv") is None:
+            return False
+        try:
+            nobody = pwd.getpwnam(OTHER_USER).pw_uid
+        except KeyError:
+            return False
+        os.chmod(self.scratch, 0o755)
+        folder = self._fresh()
+        try:
+            os.chown(folder, nobody, -1)
+        except OSError:
+            return False
+        os.chmod(folder, 0o700)
+        if os.lstat(folder).st_uid != nobody:
+            return False
+        # Only its owner may enter it now: nobody may, and root's copy of
+        # that check must say so too.
+        probe = subprocess.run(as_other_user() + ["/bin/sh", "-c", 'test -w "$0" && test -x "$0"',
+                                                  folder], capture_output=True)
+        return probe.returncode == 0
 
     def _reads_back(self, target):
         path = os.path.join(self._fresh(), b"entry")

@@ -11,7 +11,9 @@ folder holds:
   listing's order, and "Finished !"; standard error and the exit code are
   the documented ones;
 - a --dry-run before each run prints what the run then prints, in the
-  preview's words, with the same errors and exit code, and changes nothing:
+  preview's words, with the same errors and exit code (except where the run
+  met what only the file system's names can tell: a name it takes for another
+  in other letter case, or a folder name it refuses), and changes nothing:
   not the folder (inodes, contents, times), not the state folder;
 - --undo after the runs takes each back, latest first: every moved entry
   is back under its old name (the same inode, content and time), the
@@ -24,11 +26,15 @@ folder holds:
         --times 315705600:4354646400 --identity content       # on an exFAT stick
 
 The random folders hold only what the file system under them stores, and the
-model compares names as it does (fs_traits). The last line counts the files
-lost: entries found nowhere after a run.
+model compares names as it does (fs_traits). Where this process is root and
+the file system keeps owners, some folders are run by user nobody among
+root's files or in a folder nobody may not write, and some are shared
+folders (sticky, writable by all) holding nobody's links, run by root. The
+last line counts the files lost: entries found nowhere after a run.
 """
 
 import argparse
+import atexit
 import collections
 import errno
 import locale
@@ -41,8 +47,8 @@ import sys
 import tempfile
 import time
 
-from folder_model import Expected, Run, now_ms
-from fs_traits import Traits
+from folder_model import FOREIGN_LINK, Expected, Run, User, now_ms
+from fs_traits import Traits, as_other_user, other_uid
 from qarn_oracle import DateKeys, snapshot, strerror, walk
 from random_folder import Plan, build
 
@@ -76,6 +82,11 @@ def qarn_environment(plan, state):
     env["LC_TIME"] = plan.lc_time
     env["XDG_STATE_HOME"] = state  # the journals stay beside the folder
     return env
+
+
+def user_prefix(plan):
+    """The command prefix that runs qarn as the plan's user."""
+    return as_other_user() if plan.user else []
 
 
 def folder_argument(plan, root, folder):
@@ -117,15 +128,15 @@ def compare_trees(before, after, expected):
         return (dev, ino) if ino is not None else (dev, description)
 
     places = collections.Counter(identity(*entry) for entry in after.values())
-    # Known by content, two links to one target are alike: each such
-    # description is found as often as before.
+    # Known by content, two links to one target are alike, and the names of
+    # one file (hard links) are one inode: each is found as often as before.
     alike = collections.Counter(identity(*entry) for entry in before.values())
     lost = 0
     for dev, ino, description in before.values():
         if ino is None and stat.S_ISDIR(description[0]):
             continue
         found = places[identity(dev, ino, description)]
-        wanted = alike[identity(dev, ino, description)] if ino is None else 1
+        wanted = alike[identity(dev, ino, description)]
         lost += found == 0
         if found != wanted:
             problems.append(f"{'inode ' + str(ino) if ino is not None else description} "
@@ -136,6 +147,12 @@ def compare_trees(before, after, expected):
 def state_record(state):
     return sorted((os.path.relpath(top, state), sorted(files))
                   for top, _, files in os.walk(state))
+
+
+def as_run(preview):
+    """A preview's output in the run's words."""
+    return preview.replace(b" would not move to: ", b" not moved to: ").replace(
+        b" would move to: ", b" moved to: ")
 
 
 def check_output(result, expected, problems, what=""):
@@ -183,37 +200,45 @@ def one_run(qarn, plan, root, mask, date_keys, traits, options, stats, taken):
     root_before = sorted(os.listdir(root))
     before = record(walk(folder))
 
+    model = None
     if mask == b"":
         # An empty argument is dropped, which leaves three: nothing is touched.
         # With --dry-run before them the same: the option is read before the
         # empty argument is dropped, never taken for the folder.
         expected = Expected()
         expected.out, expected.exit_code = b"Error, Not enough parameters\n", 2
-        foretold = expected
     else:
-        def model():
-            return Run(folder, folder_arg, plan.switch, mask, plan.age, date_keys, traits)
-        expected = model().predict(now_ms())
-        foretold = model().predict(now_ms(), preview=True)
+        user = User(other_uid(), other_uid()) if plan.user else None
+        model = Run(folder, folder_arg, plan.switch, mask, plan.age, date_keys, traits, user)
+        expected = model.predict(now_ms())
 
     args = [qarn, folder_arg, mask, plan.switch.encode(), str(plan.age).encode()]
+    prefix = user_prefix(plan)
     problems = []
     exact_before = snapshot(folder)
     state_before = state_record(state)
-    if foretold is not None:
-        preview = subprocess.run(args[:1] + [b"--dry-run"] + args[1:], cwd=cwd, env=env,
-                                 capture_output=True, timeout=RUN_TIMEOUT_SECONDS)
-        check_output(preview, foretold, problems, "--dry-run ")
-        if snapshot(folder) != exact_before:
-            problems.append("the preview changed the folder")
-        if state_record(state) != state_before:
-            problems.append("the preview changed the state folder")
-        stats["previews"] += 1
+    # With an empty mask too: the option is read before the empty argument is
+    # dropped, so the preview is refused as the run is, never taken for one.
+    preview = subprocess.run(prefix + args[:1] + [b"--dry-run"] + args[1:], cwd=cwd,
+                             env=env, capture_output=True, timeout=RUN_TIMEOUT_SECONDS)
+    if snapshot(folder) != exact_before:
+        problems.append("the preview changed the folder")
+    if state_record(state) != state_before:
+        problems.append("the preview changed the state folder")
 
     times_before = file_times(folder)
-    result = subprocess.run(args, cwd=cwd, env=env, capture_output=True,
+    result = subprocess.run(prefix + args, cwd=cwd, env=env, capture_output=True,
                             timeout=RUN_TIMEOUT_SECONDS)
     check_output(result, expected, problems)
+    if model is not None and model.fs_specific:
+        stats["previews the file system's names decide"] += 1
+    else:
+        # The preview is the run: its lines, its end, its exit code.
+        ran = Expected()
+        ran.out, ran.err, ran.exit_code = result.stdout, result.stderr, result.returncode
+        preview.stdout = as_run(preview.stdout)
+        check_output(preview, ran, problems, "--dry-run against the run: ")
+        stats["previews"] += 1
     if expected.moves:
         taken.append(Taken(before, times_before, list(expected.moves)))
 
@@ -227,8 +252,10 @@ def one_run(qarn, plan, root, mask, date_keys, traits, options, stats, taken):
     stats["lines moved"] += result.stdout.count(b" moved to: ") - result.stdout.count(
         b" not moved to: ")
     stats["lines not moved"] += result.stdout.count(b" not moved to: ")
-    for reason in (errno.EEXIST, errno.ENOTDIR, errno.ENOENT, errno.ELOOP):
+    for reason in (errno.EEXIST, errno.ENOTDIR, errno.ENOENT, errno.ELOOP, errno.EACCES,
+                   errno.EPERM):
         stats[os.strerror(reason)] += result.stdout.count(b" (" + strerror(reason) + b")\n")
+    stats[FOREIGN_LINK.decode()] += result.stdout.count(b" (" + FOREIGN_LINK + b")\n")
     return problems
 
 
@@ -244,8 +271,8 @@ def undo_runs(qarn, plan, root, taken, options, stats):
         return by_content(tree) if options["identity"] == "content" else tree
 
     def undo():
-        return subprocess.run([qarn, b"--undo", folder_arg], cwd=cwd, env=env,
-                              capture_output=True, timeout=RUN_TIMEOUT_SECONDS)
+        return subprocess.run(user_prefix(plan) + [qarn, b"--undo", folder_arg], cwd=cwd,
+                              env=env, capture_output=True, timeout=RUN_TIMEOUT_SECONDS)
 
     for run in reversed(taken):
         expected = Expected()
@@ -282,6 +309,11 @@ def run_seed(args):
         traits = Traits(plan.base)
         mask = build(plan, root, date_keys, traits)
         os.mkdir(os.path.join(root, b"state"))
+        if plan.user:
+            os.chown(os.path.join(root, b"state"), other_uid(), -1)
+            stats["runs as " + plan.user + " (" + plan.rights + ")"] += 1
+        elif plan.rights == "shared" and traits.other_user:
+            stats["runs in a shared folder"] += 1
         stats["entries"] += len(os.listdir(os.path.join(root, b"folder")))
         taken = []
         for _ in range(2 if plan.second_run else 1):
@@ -299,7 +331,9 @@ def run_seed(args):
             traits.close()
     if problems:
         header = (f"seed {seed}: qarn FOLDER {plan.switch} age {plan.age}, TZ={plan.zone} "
-                  f"LC_TIME={plan.lc_time}, folder given {plan.folder_form}, base {plan.base!r}")
+                  f"LC_TIME={plan.lc_time}, folder given {plan.folder_form}, base {plan.base!r}"
+                  + (f", rights {plan.rights} as {plan.user or 'this user'}"
+                     if plan.user or plan.rights == "shared" else ""))
         return seed, [header] + problems, stats
     return seed, [], stats
 
@@ -346,6 +380,15 @@ def main():
     }
 
     qarn = os.path.abspath(arguments.qarn).encode()
+    # Where user nobody may run it: the build folder may be closed to them.
+    binaries = None
+    if os.geteuid() == 0:
+        binaries = tempfile.mkdtemp(prefix=b"quarrin-invariant-bin-")
+        os.chmod(binaries, 0o755)
+        shutil.copy(qarn, os.path.join(binaries, b"qarn"))
+        qarn = os.path.join(binaries, b"qarn")
+        os.chmod(qarn, 0o755)
+        atexit.register(shutil.rmtree, binaries, ignore_errors=True)
     locales = available_locales()
     started = time.monotonic()
     deadline = started + arguments.minutes * 60 if arguments.minutes else None

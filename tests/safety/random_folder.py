@@ -14,7 +14,7 @@ import random
 import stat
 import time
 
-from fs_traits import NameRefused, create
+from fs_traits import OTHER_USER, NameRefused, create, other_uid
 from qarn_oracle import (CREATION_SWITCHES, DATE_SWITCHES, SWITCHES, even_second,
                          extension_key, first_character_key)
 
@@ -69,11 +69,20 @@ def other_case(text):
     return swapped if swapped != text else None
 
 
-def random_mtime(rng, now, times=None):
+# Moments far from now: the ends of 32-bit time, and beyond them as far as
+# a file system keeps (ext4 from 1901 to 2446, tmpfs and XFS further); what
+# it keeps is read back.
+FAR_TIMES = [-2**31, -2**31 + 1, 2**31 - 1, 2**31, 2**32, 2**33, 10**10, -10**10, 16725225600]
+
+
+def random_mtime(rng, now, times=None, far=False):
     """Whole days plus half a day away from now, so that no age limit falls
-    within minutes of a file's age; a few fixed awkward moments besides.
-    `times` (first, last) is the range the file system keeps."""
-    if rng.random() < 0.1:
+    within minutes of a file's age; a few fixed awkward moments besides, and
+    with `far` moments centuries away. `times` (first, last) is the range
+    the file system keeps."""
+    if far and rng.random() < 0.3:
+        seconds = rng.choice(FAR_TIMES)
+    elif rng.random() < 0.1:
         seconds = rng.choice([0, -1, 1, 315532799, 315532800, 4354819200])
     else:
         days = rng.choice([rng.randint(-3, 40), rng.randint(-30000, 30000)])
@@ -96,6 +105,15 @@ class Plan:
         self.lc_time = rng.choice([l for l in LOCALES if l in available_locales] or ["C"])
         self.folder_form = rng.choice(["absolute", "trailing", "relative"])
         self.second_run = rng.random() < 0.25
+        self.far_times = rng.random() < 0.3
+        # Whose rights the run has (where the file system and this process
+        # allow another user; else root's or the test's own, as before):
+        # "other": the folder and most of it belong to nobody, who runs, with
+        # subfolders or the folder itself closed to writing; "sticky": a
+        # shared folder of root's where nobody runs among root's files;
+        # "shared": the same folder with nobody's links in it, where root runs.
+        self.rights = rng.choice([None, None, None, None, "other", "other", "sticky", "shared"])
+        self.user = None  # who runs qarn: None for this process's own user, else a name
         self.base = base
         self.times = times
         self.mask = None  # chosen once the names are known
@@ -112,7 +130,7 @@ def build(plan, root, date_keys, traits):
     with open(os.path.join(outside, b"file"), "wb") as f:
         f.write(b"outside file")
     os.utime(os.path.join(outside, b"file"),
-             ns=(0, random_mtime(rng, now, plan.times) * 10**9))
+             ns=(0, random_mtime(rng, now, plan.times, plan.far_times) * 10**9))
     with open(os.path.join(outside, b"dir", b"inner"), "wb") as f:
         f.write(b"outside inner")
     if traits.symlinks:
@@ -151,7 +169,7 @@ def build(plan, root, date_keys, traits):
     def set_mtime(name, follow=False):
         path = os.path.join(folder, name)
         if follow or traits.link_times or not os.path.islink(path):
-            os.utime(path, ns=(0, random_mtime(rng, now, plan.times) * 10**9),
+            os.utime(path, ns=(0, random_mtime(rng, now, plan.times, plan.far_times) * 10**9),
                      follow_symlinks=follow)
         # As the file system keeps it (exfat-fuse keeps whole seconds).
         mtimes[name] = os.lstat(path).st_mtime_ns // 10**9
@@ -272,6 +290,49 @@ def build(plan, root, date_keys, traits):
             continue
         set_mtime(name)
 
+    # Links whose target a move changes: named after a key and leading to
+    # another key (a subfolder that a move makes, or the other way round),
+    # leading to a key or to a file of the folder that moves away, and links
+    # to such links. Targets are names of the folder, some written "./name".
+    def link_to(target):
+        spelled = b"./" + target if rng.random() < 0.2 else target
+        return lambda path: os.symlink(spelled, path)
+
+    links_made = []
+    # Fewer in the date modes, where a link that leads nowhere ends the run.
+    for _ in range(rng.randint(0, 4 if plan.switch in ("-t", "-a") else 2)
+                   if traits.symlinks else 0):
+        keys_now = sorted({k for k in (key_of(n) for n in plain) if k not in (None, b"", b".")})
+        kind = rng.choice(["key-to-key", "to-key", "to-file", "to-link"])
+        if kind == "key-to-key" and len(keys_now) >= 2:
+            name, target = rng.sample(keys_now, 2)
+            if make_named(name, link_to(target)):
+                links_made.append(name)
+        elif kind == "to-key" and keys_now:
+            name = fresh_entry(link_to(rng.choice(keys_now)))
+        elif kind == "to-file" and plain:
+            name = fresh_entry(link_to(rng.choice(plain)))
+        elif kind == "to-link" and links_made:
+            name = fresh_entry(link_to(rng.choice(links_made)))
+        else:
+            continue
+        if name is not None:
+            links_made.append(name)
+            set_mtime(name)
+
+    # Hard links: a second name of a file of the folder, or of the file
+    # outside, which the run must leave as it is.
+    if traits.hard_links:
+        files = [n for n in plain if os.path.isfile(os.path.join(folder, n))
+                 and not os.path.islink(os.path.join(folder, n))]
+        for _ in range(rng.randint(0, 2)):
+            source = (os.path.join(folder, rng.choice(files)) if files and rng.random() < 0.8
+                      else os.path.join(outside, b"file"))
+            name = fresh_entry(lambda path, source=source: os.link(source, path))
+            if name is not None:
+                mtimes[name] = os.lstat(os.path.join(folder, name)).st_mtime_ns // 10**9
+                plain.append(name)
+
     # No key may name a link to a folder outside: files would leave through it.
     keys_now = {key_of(n) for n in taken}
     if plan.switch in DATE_SWITCHES - CREATION_SWITCHES:
@@ -291,6 +352,14 @@ def build(plan, root, date_keys, traits):
         target = rng.choice(subfolders)
         make_named(key, lambda path: os.symlink(target, path))
 
+    rights = plan.rights = plan.rights if traits.other_user else None
+    if rights in ("sticky", "other"):
+        # Subfolders named after keys: for root's files, and to be closed.
+        for name in plain:
+            key = key_of(name)
+            if key not in (None, b"", b".") and rng.random() < 0.5:
+                make_named(key, os.mkdir)
+
     # The names read back as they were made, or the model would judge
     # entries that are not there.
     stored = set(os.listdir(folder))
@@ -307,4 +376,62 @@ def build(plan, root, date_keys, traits):
     mask = rng.choice([b"*", b"*.*"]) if rng.random() < 0.4 else rng.choice(masks)
     if rng.random() < 0.02:
         mask = b""  # dropped like any empty argument: the command line is refused
+    if rights is not None:
+        give_rights(plan, rights, root, folder, names, key_of, rng)
     return mask
+
+
+def give_rights(plan, rights, root, folder, names, key_of, rng):
+    """Owners and permissions of the plan's kind; sets plan.user."""
+    nobody = other_uid()
+    os.chmod(root, 0o755)
+    paths = {name: os.path.join(folder, name) for name in names}
+
+    def closed_or_not(path):
+        os.chmod(path, rng.choice([0o555, 0o000, 0o500, 0o755, 0o777]))
+
+    if rights == "other":
+        plan.user = OTHER_USER
+        for name, path in paths.items():
+            # Some entries stay root's: in a folder that is not sticky, whose
+            # they are does not matter to a move.
+            if rng.random() < 0.8:
+                os.chown(path, nobody, -1, follow_symlinks=False)
+        for name, path in paths.items():
+            if os.path.isdir(path) and not os.path.islink(path) and rng.random() < 0.7:
+                closed_or_not(path)
+        os.chown(folder, nobody, -1)
+        if rng.random() < 0.15:
+            os.chmod(folder, 0o555)  # nothing can move
+        return
+    os.chmod(folder, 0o1777)  # root's, writable by all, sticky: as /tmp
+    if rights == "sticky":
+        plan.user = OTHER_USER
+
+        def real_dir(name):
+            return (name in paths and os.path.isdir(paths[name])
+                    and not os.path.islink(paths[name]))
+
+        names_of = {}
+        for name, path in paths.items():
+            if real_dir(name):
+                os.chown(path, nobody, -1)
+                if rng.random() < 0.3:
+                    closed_or_not(path)
+            elif os.path.islink(path):
+                os.chown(path, nobody, -1, follow_symlinks=False)
+            else:
+                names_of.setdefault(os.lstat(path).st_ino, []).append(name)
+        # nobody may not move root's files: a file stays root's only where
+        # each of its names finds its subfolder there, so that the run never
+        # makes a subfolder that it then cannot use.
+        for same in names_of.values():
+            if not (all(real_dir(key_of(name)) for name in same) and rng.random() < 0.6):
+                os.chown(paths[same[0]], nobody, -1)
+        return
+    # "shared": root runs among nobody's links, some of which name keys.
+    for name, path in paths.items():
+        if os.path.islink(path) and rng.random() < 0.6:
+            os.chown(path, nobody, -1, follow_symlinks=False)
+        elif rng.random() < 0.3:
+            os.chown(path, nobody, -1, follow_symlinks=False)

@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "file_system.h"
 #include "mask.h"
 #include "posix_move.h"
+#include "posix_rights.h"
 
 namespace qarn {
 
@@ -170,6 +172,7 @@ class PosixFolder final : public Folder {
     // Where the numbers do not last, they may not even tell one file under
     // two names (sshfs numbers each name anew), so the move by hard link
     // tells its two names apart by what the server reports of the file.
+    rights_ = RightsOf(fd_);
     refusals_.linksLookApart = !keepsNumbers_;
     procFds_ = refusals_.linksLookApart && access("/proc/self/fd", X_OK) == 0;
   }
@@ -236,6 +239,13 @@ class PosixFolder final : public Folder {
   }
 
   OpResult Move(TextView name, const Text& relativeTarget) override {
+    if (rights_.shared) {
+      const std::size_t first = relativeTarget.find('/');
+      if (first != Text::npos) {
+        OpResult refused = SharedLinkRefusal(fd_, rights_, relativeTarget.substr(0, first));
+        if (!refused.ok()) return refused;
+      }
+    }
     // procFds_ only where the link count tells nothing: elsewhere, as on
     // every local file system, the move goes by the target's path.
     const std::size_t slash = procFds_ ? relativeTarget.rfind('/') : Text::npos;
@@ -276,6 +286,16 @@ class PosixFolder final : public Folder {
     return PathKind::Unknown;
   }
 
+  EntryFacts Inspect(const Text& relativePath) override {
+    return InspectAt(fd_, rights_, relativePath);
+  }
+
+  OpResult ForeseeMove(TextView name, const Text* into, bool nameTaken) override {
+    return Foresee().Move(name.data(), into, nameTaken);
+  }
+
+  OpResult ForeseeCreate(const Text& /*relativePath*/) override { return Foresee().Create(); }
+
   OpResult RemoveEmptyDirectory(const Text& relativePath) override {
     if (unlinkat(fd_, relativePath.c_str(), AT_REMOVEDIR) == 0) return {};
     return ResultFromErrno(errno);
@@ -304,6 +324,13 @@ class PosixFolder final : public Folder {
   std::size_t movesInFlight_;
   MoveRefusals refusals_;
   bool procFds_ = false;  // /proc/self/fd names open folders
+  FolderRights rights_;
+  std::optional<MoveForesight> foresee_;  // made for a preview's first move
+
+  MoveForesight& Foresee() {
+    if (!foresee_) foresee_.emplace(fd_, rights_);
+    return *foresee_;
+  }
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -355,7 +382,17 @@ class PosixFileSystem final : public FileSystem {
 }  // namespace
 
 OpResult RefusalResult(Refusal refusal) {
-  return ResultFromErrno(refusal == Refusal::NameTaken ? EEXIST : ENOTDIR);
+  switch (refusal) {
+    case Refusal::NameTaken:
+      return ResultFromErrno(EEXIST);
+    case Refusal::NotAFolder:
+      return ResultFromErrno(ENOTDIR);
+    case Refusal::NotFound:
+      return ResultFromErrno(ENOENT);
+    case Refusal::TooManyLinks:
+      break;
+  }
+  return ResultFromErrno(ELOOP);
 }
 
 FileSystem& SystemFileSystem() {
