@@ -141,7 +141,8 @@ OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
     return created;
   }
   const EntryInfo made = folder.Examine(subfolder);
-  if (journal != nullptr) journal->FolderCreated(made, folder.DirectoryGeneration(subfolder));
+  const std::optional<std::uint64_t> generation = folder.DirectoryGeneration(subfolder);
+  if (journal != nullptr) journal->FolderCreated(made, generation);
   OpResult movedIn = folder.Move(name, target);
   if (movedIn.ok()) return movedIn;
   // The move was refused (a sticky folder, another user's file), or the file
@@ -151,7 +152,10 @@ OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
   // and empty: another run may be filling it already. (Another folder put in
   // its place between the look and the removal would go if empty: no call
   // removes a folder by what it is rather than by its name.)
+  // (On ext4 a folder made again within the same clock tick gets the same
+  // number and birth time, but another generation.)
   if (IsTheFolderMade(made, folder.Examine(subfolder)) &&
+      folder.DirectoryGeneration(subfolder) == generation &&
       folder.RemoveEmptyDirectory(subfolder).ok() && journal != nullptr) {
     journal->FolderNotCreated();
   }
