@@ -131,6 +131,9 @@ class WindowCore {
   /// none, or when the last run this window made there kept no journal
   /// (an older run is no longer the last order).
   std::optional<JournalRun> RunToUndo(const Text& folder);
+  /// Whether the `i`th folder noted as run without a journal is `folder`.
+  bool IsUnjournaled(std::size_t i, const Text& folder,
+                     const std::optional<FileIdentity>& identity) const;
   /// Notes whether the run just made on `folder` kept a journal.
   void NoteJournal(const Text& folder, bool kept);
   std::int32_t OlderThan() const;

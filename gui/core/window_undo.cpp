@@ -156,19 +156,21 @@ void WindowCore::UndoLastOrder() {
 std::optional<JournalRun> WindowCore::RunToUndo(const Text& folder) {
   const std::optional<FileIdentity> identity = LastingIdentityOf(services_.fileSystem, folder);
   for (std::size_t i = 0; i < unjournaledPaths_.size(); ++i) {
-    const bool same = identity && unjournaledIds_[i] ? *identity == *unjournaledIds_[i]
-                                                     : folder == unjournaledPaths_[i];
-    if (same) return std::nullopt;
+    if (IsUnjournaled(i, folder, identity)) return std::nullopt;
   }
   return LatestRun(*services_.journals, RunFolderOf(services_.fileSystem, folder));
+}
+
+bool WindowCore::IsUnjournaled(std::size_t i, const Text& folder,
+                               const std::optional<FileIdentity>& identity) const {
+  return identity && unjournaledIds_[i] ? *identity == *unjournaledIds_[i]
+                                        : folder == unjournaledPaths_[i];
 }
 
 void WindowCore::NoteJournal(const Text& folder, bool kept) {
   const std::optional<FileIdentity> identity = LastingIdentityOf(services_.fileSystem, folder);
   for (std::size_t i = 0; i < unjournaledPaths_.size();) {
-    const bool same = identity && unjournaledIds_[i] ? *identity == *unjournaledIds_[i]
-                                                     : folder == unjournaledPaths_[i];
-    if (same) {
+    if (IsUnjournaled(i, folder, identity)) {
       unjournaledPaths_.erase(unjournaledPaths_.begin() + static_cast<std::ptrdiff_t>(i));
       unjournaledIds_.erase(unjournaledIds_.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
