@@ -681,7 +681,7 @@ void WriteRun(FakeJournalStore& store, const Text& folderPath, std::optional<Fil
               std::uint64_t micros, const Text& file,
               std::optional<Text> absolutePath = std::nullopt) {
   store.nowMicroseconds = micros;
-  RunJournal journal(store, {folderPath, folder, absolutePath}, SortType::Extension);
+  RunJournal journal(store, {folderPath, folder, std::move(absolutePath)}, SortType::Extension);
   EntryInfo info;
   info.identity = {1, 77};
   info.creationKnown = true;
@@ -781,8 +781,8 @@ TEST(LatestRun, RunsComeInTheOrderTheyWereMadeWhateverTheClockSaid) {
   FakeJournalStore store;
   const auto earlier = [&](std::uint64_t micros, const Text& file) {
     char name[64];
-    std::snprintf(name, sizeof name, "run-%020llu-7.journal",
-                  static_cast<unsigned long long>(micros));
+    (void)std::snprintf(name, sizeof name, "run-%020llu-7.journal",
+                        static_cast<unsigned long long>(micros));
     store.files[name] = std::string("quarrin-journal 1\nfolder /a\nidentity 1 10\nsort 1\n") +
                         "started " + std::to_string(micros) + "\nM txt " + EscapeUnits(file) +
                         " 1 77 0 -\nend 1\n";
@@ -818,7 +818,8 @@ TEST(LatestRun, TellsALineOfTheIdentityRecordsThatCannotBeRead) {
   const std::vector<Case> cases = {
       {"a creation time of an unknown kind", ".0 b\n", ".0 q\n", "an unknown record"},
       {"a subfolder's number that is no number", "DI 1 ", "DI x ", "a malformed number"},
-      {"a subfolder's record with a field too many", "\nDI ", "\nDI 1 ", "a wrong number of fields"},
+      {"a subfolder's record with a field too many", "\nDI ", "\nDI 1 ",
+       "a wrong number of fields"},
       {"a folder path badly escaped", "path /work\n", "path /w%G\n", ""},
   };
   for (const Case& c : cases) {

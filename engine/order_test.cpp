@@ -485,7 +485,8 @@ TEST(OrderFolder, APreviewFollowsALinkToAFileAMoveBeforeTookAway) {
         OrderFolder(request, recorder,
                     {f.fs, f.clock, f.dates, Wording::Console, nullptr, preview});
       } catch (const RunError& ended) {
-        error = ended.detail();
+        // Without the system's words: the in-memory folder has its own.
+        error = ended.detail().substr(0, ended.detail().rfind(QARN_T(": ")));
       }
       return std::make_tuple(recorder.tried, recorder.finished, error);
     };

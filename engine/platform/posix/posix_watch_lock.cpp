@@ -38,9 +38,9 @@ class PosixFolderLock final : public FolderLock {
 
 std::string LockName(const FileIdentity& folder) {
   char name[64];
-  std::snprintf(name, sizeof name, "watch-%llx-%llx.lock",
-                static_cast<unsigned long long>(folder.volume),
-                static_cast<unsigned long long>(folder.file));
+  (void)std::snprintf(name, sizeof name, "watch-%llx-%llx.lock",
+                      static_cast<unsigned long long>(folder.volume),
+                      static_cast<unsigned long long>(folder.file));
   return name;
 }
 
