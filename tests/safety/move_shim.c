@@ -129,7 +129,7 @@ static void AfterMkdir(void) {
   const int error = errno;
   if (take != NULL) {
     char taken[4096];
-    snprintf(taken, sizeof taken, "%s.taken", take);
+    (void)snprintf(taken, sizeof taken, "%s.taken", take);
     int (*real)(int, const char*, int, const char*) =
         (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
     if (real(AT_FDCWD, take, AT_FDCWD, taken) != 0) {
@@ -138,7 +138,7 @@ static void AfterMkdir(void) {
   }
   if (then != NULL && strcmp(then, "fill") == 0) {
     char other[4096];
-    snprintf(other, sizeof other, "%s/other", made);
+    (void)snprintf(other, sizeof other, "%s/other", made);
     const int file = openat(fd, other, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (file >= 0) close(file);
   } else if (then != NULL && strcmp(then, "replace") == 0) {
@@ -150,7 +150,7 @@ static void AfterMkdir(void) {
     // at once takes the number just freed (ext4), with the same times to
     // the clock's tick; that number is held meanwhile.
     char held[4096];
-    snprintf(held, sizeof held, "%s.held", made);
+    (void)snprintf(held, sizeof held, "%s.held", made);
     if (unlink(fd, made, AT_REMOVEDIR) != 0 || make(fd, held, 0755) != 0 ||
         make(fd, made, 0755) != 0 || unlink(fd, held, AT_REMOVEDIR) != 0) {
       // The test sees from the folder that it was not replaced.
@@ -167,7 +167,7 @@ int mkdirat(int fd, const char* path, mode_t mode) {
   if (result == 0 && first) {
     first = 0;
     madeFd = fd;
-    snprintf(made, sizeof made, "%s", path);
+    (void)snprintf(made, sizeof made, "%s", path);
   }
   return result;
 }
