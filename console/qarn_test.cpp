@@ -190,7 +190,7 @@ TEST(RunQarn, OptionsCountOnlyBeforeTheFourParameters) {
 }
 
 // A folder in which nothing happens, and whose watch is stopped at once.
-class StillFolder final : public FolderWatch {
+class StillFolder : public FolderWatch {
  public:
   WaitResult Wait(std::int64_t) override { return {WaitEnd::Stop, {}, false, {}}; }
   bool StopRequested() override { return false; }
@@ -576,18 +576,13 @@ struct UndoDuringWatch {
 };
 UndoDuringWatch* gUndoDuringWatch = nullptr;
 
-class WatchThatUndoes final : public FolderWatch {
+class WatchThatUndoes final : public StillFolder {
  public:
   WaitResult Wait(std::int64_t) override {
     UndoDuringWatch& undo = *gUndoDuringWatch;
     if (undo.exitCode == -1) undo.exitCode = RunQarn(undo.args, undo.env, undo.output);
     return {WaitEnd::Stop, {}, false, {}};
   }
-  bool StopRequested() override { return false; }
-  EntryState Look(TextView) override { return {true, false, {0, 0}}; }
-  Hold HoldAgainstWriters(TextView) override { return Hold::Held; }
-  void Release() override {}
-  Text GoneReason() override { return {}; }
 };
 
 std::unique_ptr<FolderWatch> StartWatchThatUndoes(const Text&, OpResult&) {
