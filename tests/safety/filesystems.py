@@ -71,6 +71,8 @@ class FileSystem:
 NO_LINKS = "{} has no symbolic links, and the test needs one"
 LINKS_OUT = ("{} cannot read back or follow a link whose target holds a slash (EPERM: the "
              "server's answer is a plain failure), and the test needs a link out of its folder")
+REMADE = ("{} keeps no lasting file numbers, so a folder made again in the place of one "
+          "a run made is not told apart from it (as the README says), and the test makes one")
 ONE_USER = ("{} is served to the user who mounted it alone: another user cannot reach a FUSE "
             "mount made without allow_other, and the test runs qarn as another user")
 NOT_UTF8 = "{} stores names as UTF-16 and refuses a name that is not UTF-8 (EILSEQ)"
@@ -105,6 +107,10 @@ FILE_SYSTEMS = [
              "taken (the random folders here take the check-and-rename path for real)"),
             ("failures", "QarnFailures.ASubfolderOnAnotherFileSystemLeavesTheFileInPlace",
              NO_LINKS),
+            ("failures", "QarnFailures.ASubfolderMadeForAMoveThatFailedGoesAgain", REMADE),
+            ("failures", "QarnFailures.ARunRefusedAnotherUsersFileInAStickyFolderLeavesNoSubfolder",
+             "{} keeps no owners or permissions, and the test needs a sticky folder and "
+             "another user's file"),
         ]),
     FileSystem(
         "ntfs", "NTFS (ntfs-3g, windows_names)", 64, mkfs=["mkntfs", "-F", "-Q", "-q"],
@@ -116,6 +122,9 @@ FILE_SYSTEMS = [
             ("failures", "QarnFailures.PermissionsRefusedToAnUnprivilegedUser",
              "{} without its permissions option keeps no owners or permissions: every entry "
              "shows as 0777 and chmod changes nothing"),
+            ("failures", "QarnFailures.ARunRefusedAnotherUsersFileInAStickyFolderLeavesNoSubfolder",
+             "{} without its permissions option keeps no owners or permissions, and the test "
+             "needs a sticky folder and another user's file"),
         ]),
     FileSystem("tmpfs", "tmpfs", 128, mount=["mount", "-t", "tmpfs"], kernel="tmpfs",
                loop=False),
@@ -132,6 +141,9 @@ FILE_SYSTEMS = [
             ("failures", "QarnFailures.PermissionsRefusedToAnUnprivilegedUser", ONE_USER),
             ("failures", "QarnFailures.AnotherUsersFileMovesWhenTheKernelRefusesToLinkIt",
              ONE_USER),
+            ("failures", "QarnFailures.ARunRefusedAnotherUsersFileInAStickyFolderLeavesNoSubfolder",
+             ONE_USER),
+            ("failures", "QarnFailures.ASubfolderMadeForAMoveThatFailedGoesAgain", REMADE),
             ("failures", "QarnFailures.ASubfolderOnAnotherFileSystemLeavesTheFileInPlace",
              LINKS_OUT),
         ]),

@@ -55,6 +55,10 @@ static void Log(const char* call) {
   close(fd);
 }
 
+// Defined below; each move call runs it first, whichever way the move goes
+// on the file system under the test.
+static void AfterMkdir(void);
+
 static void Delay(void) {
   const char* delay = getenv("QARN_SHIM_DELAY_US");
   if (delay != NULL) usleep((useconds_t)strtoul(delay, NULL, 10));
@@ -90,6 +94,7 @@ static void SwapOnto(int fd, const char* path) {
 }
 
 int linkat(int oldFd, const char* oldPath, int newFd, const char* newPath, int flags) {
+  AfterMkdir();
   Log("linkat");
   if (Refused("linkat")) {
     errno = EPERM;
@@ -109,6 +114,7 @@ int unlinkat(int fd, const char* path, int flags) {
 }
 
 int renameat(int oldFd, const char* oldPath, int newFd, const char* newPath) {
+  AfterMkdir();
   Log("renameat");
   int (*real)(int, const char*, int, const char*) =
       (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
