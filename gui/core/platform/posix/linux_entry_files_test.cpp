@@ -321,7 +321,7 @@ std::vector<std::string> SplitAtNul(const std::string& text) {
 
 // What a started program reports and how it is told where: the stand-in
 // writes its arguments; qarng itself, in a build with tests, the folder its
-// window opened on (gui/test_hooks.h), headless and with a data home of its
+// window opened on (gui/qt/test_hooks.h), headless and with a data home of its
 // own so that its start repairs no entry.
 struct Starter {
   const char* name;
