@@ -779,28 +779,37 @@ TEST(QarnGWindow, TheShellsMenuOpensOnShiftF10AndRenamesInPlace) {
   EXPECT_EQ(dir.Tree(), std::set<std::wstring>{L"b.txt"});
 }
 
-// The folder context-menu entry in the registry, as Explorer reads it.
+// The folder context-menu entry in the registry, where the program keeps it:
+// per user, so that no administrator rights are needed.
 class ContextMenuEntry : public ::testing::Test {
  protected:
-  static constexpr const wchar_t* kVerbKey = L"Directory\\shell";
-  static constexpr const wchar_t* kCommandKey = L"Directory\\shell\\Quarrin...\\command";
+  static constexpr const wchar_t* kUserVerbKey = L"Software\\Classes\\Directory\\shell";
+  // Below HKEY_CURRENT_USER for this user, HKEY_LOCAL_MACHINE for all users.
+  static constexpr const wchar_t* kEntryKey = L"Software\\Classes\\Directory\\shell\\Quarrin...";
+  static constexpr const wchar_t* kCommandKey =
+      L"Software\\Classes\\Directory\\shell\\Quarrin...\\command";
 
   void SetUp() override {
-    // Windows has the folder-verb key; a fresh wine prefix may not.
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, kVerbKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Directory\\shell\\Quarrin...");
+    // As in a fresh wine prefix, or for a user who never had an entry: the
+    // program must create the folder-verb key itself. None for all users.
+    RegDeleteTreeW(HKEY_CURRENT_USER, kUserVerbKey);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kEntryKey);
+    ASSERT_FALSE(Exists(HKEY_CURRENT_USER, kUserVerbKey));
   }
-  void TearDown() override { RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Directory\\shell\\Quarrin..."); }
+  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kUserVerbKey); }
 
-  /// The command Explorer would run, or "<none>".
+  static bool Exists(HKEY root, const wchar_t* path) {
+    HKEY key;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+  }
+
+  /// The command Explorer would run for this user, or "<none>".
   static std::wstring StoredCommand() {
     wchar_t command[4096];
     DWORD size = sizeof command;
-    if (RegGetValueW(HKEY_CLASSES_ROOT, kCommandKey, nullptr, RRF_RT_REG_SZ, nullptr, command,
+    if (RegGetValueW(HKEY_CURRENT_USER, kCommandKey, nullptr, RRF_RT_REG_SZ, nullptr, command,
                      &size) != ERROR_SUCCESS) {
       return L"<none>";
     }
@@ -822,6 +831,7 @@ TEST_F(ContextMenuEntry, IsAddedStartsTheWindowOnTheFolderAndIsRemoved) {
       (std::vector<Shown>{{L"Information", L"Item add to Windows Explorer context menu", L"Ok"}}));
   const std::wstring command = StoredCommand();
   EXPECT_EQ(command, Quoted(QarnGExe()) + L" \"%L\"");
+  EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, kEntryKey));
 
   // Explorer puts the folder's path in place of %L: one with blanks, and a
   // drive root, whose backslash before the closing quote must not escape it.
@@ -841,6 +851,8 @@ TEST_F(ContextMenuEntry, IsAddedStartsTheWindowOnTheFolderAndIsRemoved) {
             (std::vector<Shown>{
                 {L"Information", L"Item removed from Windows Explorer context menu", L"Ok"}}));
   EXPECT_EQ(StoredCommand(), L"<none>");
+  EXPECT_FALSE(Exists(HKEY_CURRENT_USER, kEntryKey));
+  EXPECT_TRUE(Exists(HKEY_CURRENT_USER, kUserVerbKey));
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ namespace qarn::gui {
 
 /// The entry as a store holds it.
 struct StoredEntry {
-  /// False when the store cannot be reached at all (Windows: the folder-verb
-  /// key cannot be opened for reading and writing). The entry then counts as
-  /// absent, and nothing is read or written.
+  /// False when the store cannot be reached at all (Linux: the per-user data
+  /// folder is unknown; the Windows registry always is). The entry then
+  /// counts as absent, and nothing is read or written.
   bool reachable = true;
   bool present = false;
   /// The text of each part of a present entry, in the order of
@@ -55,8 +55,9 @@ class ContextMenuStore {
   virtual Text RemovedText() const;
 };
 
-/// The platform's own store: the registry under HKEY_CLASSES_ROOT on
-/// Windows, the files under $XDG_DATA_HOME on Linux.
+/// The platform's own store: the per-user registry classes on Windows
+/// (HKEY_CURRENT_USER\Software\Classes), the files under $XDG_DATA_HOME on
+/// Linux.
 std::unique_ptr<ContextMenuStore> SystemContextMenuStore();
 
 /// The caption of the "Context" menu's entry: what a click would do.

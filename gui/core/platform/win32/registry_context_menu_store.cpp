@@ -23,13 +23,28 @@ class Key {
   HKEY key_ = nullptr;
 };
 
+std::wstring Below(const RegistryPlace& place, const wchar_t* subkey) {
+  return place.path + L"\\" + subkey;
+}
+
+LONG Open(const RegistryPlace& place, const wchar_t* subkey, REGSAM access, Key& key) {
+  return RegOpenKeyExW(place.root, Below(place, subkey).c_str(), 0, access, key.out());
+}
+
+// The system's sentence as it stands on its own in a box.
+std::wstring SystemText(LONG code) { return SystemMessage(static_cast<DWORD>(code)) + L"."; }
+
 }  // namespace
 
-RegistryContextMenuStore::RegistryContextMenuStore(HKEY root, std::wstring verbKey)
-    : root_(root), verbKey_(std::move(verbKey)) {}
+RegistryContextMenuStore::RegistryContextMenuStore(RegistryPlace perUser, RegistryPlace merged)
+    : perUser_(std::move(perUser)), merged_(std::move(merged)) {}
 
 std::wstring RegistryContextMenuStore::CommandFor(const std::wstring& program) {
   return L"\"" + program + L"\" \"%L\"";
+}
+
+std::wstring RegistryContextMenuStore::ForAllUsersText() {
+  return L"Quarrin... stays in the folder context menu: it is set for all users";
 }
 
 Result RegistryContextMenuStore::PartsFor(const Text& program, std::vector<Text>& parts) const {
@@ -39,25 +54,21 @@ Result RegistryContextMenuStore::PartsFor(const Text& program, std::vector<Text>
 
 StoredEntry RegistryContextMenuStore::Read() {
   StoredEntry entry;
-  Key verb;
-  LONG rc = RegOpenKeyExW(root_, verbKey_.c_str(), 0, KEY_READ | KEY_WRITE, verb.out());
-  if (rc != ERROR_SUCCESS) {
-    entry.reachable = false;
-    entry.error = L"RegOpenKeyExW(" + verbKey_ + L"): " + SystemMessage(static_cast<DWORD>(rc));
+  Key named;
+  // The per-user key first, as HKEY_CLASSES_ROOT merges them: wine (8.0)
+  // does not merge, its HKEY_CLASSES_ROOT is the machine's classes only.
+  LONG rc = Open(perUser_, kEntryKey, KEY_READ, named);
+  if (rc == ERROR_FILE_NOT_FOUND) {
+    // A key that exists but may not be read is still there.
+    entry.present = Open(merged_, kEntryKey, KEY_READ, named) != ERROR_FILE_NOT_FOUND;
+    if (entry.present) entry.parts = {std::nullopt};
     return entry;
   }
-  Key named;
-  rc = RegOpenKeyExW(verb.get(), kEntryKey, 0, KEY_READ, named.out());
-  // A key that exists but may not be read is still there.
-  if (rc == ERROR_FILE_NOT_FOUND) return entry;
   entry.present = true;
   entry.parts = {std::nullopt};
 
   Key command;
-  if (RegOpenKeyExW(verb.get(), kCommandKey, 0, KEY_READ | KEY_WRITE, command.out()) !=
-      ERROR_SUCCESS) {
-    return entry;
-  }
+  if (Open(perUser_, kCommandKey, KEY_QUERY_VALUE, command) != ERROR_SUCCESS) return entry;
   DWORD type = 0;
   DWORD size = 0;
   rc = RegQueryValueExW(command.get(), nullptr, nullptr, &type, nullptr, &size);
@@ -76,8 +87,7 @@ StoredEntry RegistryContextMenuStore::Read() {
                           reinterpret_cast<BYTE*>(value.data()), &size);
   }
   if (rc != ERROR_SUCCESS) {
-    entry.error = L"RegQueryValueExW(" + std::wstring(kCommandKey) + L"): " +
-                  SystemMessage(static_cast<DWORD>(rc));
+    entry.error = SystemText(rc);
     return entry;
   }
   value.resize(value.find(L'\0'));  // the text up to its first null character
@@ -87,15 +97,10 @@ StoredEntry RegistryContextMenuStore::Read() {
 
 Result RegistryContextMenuStore::WritePart(std::size_t index, const Text& text) {
   if (index != 0) return Result::Failure(L"no such part");
-  Key verb;
-  LONG rc = RegOpenKeyExW(root_, verbKey_.c_str(), 0, KEY_READ | KEY_WRITE, verb.out());
-  if (rc != ERROR_SUCCESS) {
-    return Result::Failure(L"RegOpenKeyExW(" + verbKey_ + L"): " +
-                           SystemMessage(static_cast<DWORD>(rc)));
-  }
   Key command;
-  if (RegCreateKeyExW(verb.get(), kCommandKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_READ | KEY_WRITE, nullptr, command.out(), nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(perUser_.root, Below(perUser_, kCommandKey).c_str(), 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, command.out(),
+                      nullptr) != ERROR_SUCCESS) {
     return Result::Failure(std::wstring(L"Failed to create key ") + kCommandKey);
   }
   const auto bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
@@ -107,12 +112,11 @@ Result RegistryContextMenuStore::WritePart(std::size_t index, const Text& text) 
 }
 
 Result RegistryContextMenuStore::Remove() {
-  Key verb;
-  LONG rc = RegOpenKeyExW(root_, verbKey_.c_str(), 0, KEY_READ | KEY_WRITE, verb.out());
-  if (rc == ERROR_SUCCESS) rc = RegDeleteTreeW(verb.get(), kEntryKey);
-  if (rc != ERROR_SUCCESS) {
-    return Result::Failure(std::wstring(L"Failed to delete key ") + kEntryKey + L": " +
-                           SystemMessage(static_cast<DWORD>(rc)));
+  const LONG rc = RegDeleteTreeW(perUser_.root, Below(perUser_, kEntryKey).c_str());
+  if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return Result::Failure(SystemText(rc));
+  Key left;
+  if (Open(merged_, kEntryKey, KEY_READ, left) != ERROR_FILE_NOT_FOUND) {
+    return Result::Failure(ForAllUsersText());
   }
   return Result::Success();
 }
