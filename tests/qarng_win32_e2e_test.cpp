@@ -348,6 +348,38 @@ TEST(QarnGWindow, StartsWithoutAFolderOrOnAMissingOne) {
   }
 }
 
+TEST(QarnGWindow, TheSplitterShiftsTheBorderBetweenTheTreeAndTheList) {
+  const Answers answers;
+  TempFolder dir;
+  const auto window = StartQarnG(Quoted(dir.path()));
+  ASSERT_NE(window, nullptr);
+  const auto width = [&](int id) {
+    RECT bounds{};
+    GetWindowRect(window->Control(id), &bounds);
+    return static_cast<int>(bounds.right - bounds.left);
+  };
+  const HWND bar = window->Control(IDC_SPL1);
+  const int tree = width(IDC_TV1);
+  const int list = width(IDC_LV1);
+  // As a mouse does: pressed on the bar, moved while held, let go.
+  const auto drag = [&](int by) {
+    SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 20));
+    SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(1 + by, 20));
+    SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(1 + by, 20));
+  };
+  drag(80);
+  EXPECT_EQ(width(IDC_TV1), tree + 80);
+  EXPECT_EQ(width(IDC_LV1), list - 80);
+  // Never past the window's edge: the list keeps some width.
+  drag(5000);
+  EXPECT_GT(width(IDC_LV1), 0);
+  EXPECT_GT(width(IDC_TV1), tree + 80);
+  // A move without the button held moves nothing.
+  const int kept = width(IDC_TV1);
+  SendMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(-200, 20));
+  EXPECT_EQ(width(IDC_TV1), kept);
+}
+
 TEST(QarnGWindow, SavesAndLoadsTheSettings) {
   const Answers answers;
   TempFolder dir;

@@ -54,6 +54,15 @@ void TForm1::CreateControls() {
       CreateChild(hwnd_, WC_STATICW, L"Select the target folder:", SS_LEFT | SS_NOPREFIX, IDC_LBL1);
   tv1.Create(hwnd_, IDC_TV1, dpi_);
   spl1.Create(hwnd_, IDC_SPL1);
+  spl1.onDrag = [this](int left) {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    // The same bounds as Layout's, so that the width kept is the one shown.
+    leftWidth_ = std::clamp(
+        left, dpi_(60),
+        std::max(dpi_(60), static_cast<int>(client.right) - dpi_(kSplitterWidth) - dpi_(100)));
+    Layout();
+  };
   lbl2 = CreateChild(hwnd_, WC_STATICW, L"Folder Content view:", SS_LEFT | SS_NOPREFIX, IDC_LBL2);
   lv1.Create(hwnd_, IDC_LV1, dpi_);
   stat1.Create(hwnd_, IDC_STAT1);
