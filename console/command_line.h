@@ -1,26 +1,19 @@
-// The console program's command line: splitting, the checks in their fixed
-// order, and the usage banner.
+// The console program's command line: its options, the checks in their
+// fixed order, and the usage banner.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "order.h"
+#include "split_command_line.h"
 #include "text.h"
 
 namespace qarn {
 
-/// Splits a command line (the part after the program's own name): characters
-/// 1 to 32 outside double quotes separate arguments; a double quote opens a
-/// stretch that ends at the next one or at the end of the line; touching
-/// stretches form one argument; a backslash is an ordinary character. An
-/// empty argument (a pair of quotes with nothing between them, a lone quote
-/// at the end) is kept as an empty text: the options are read before empty
-/// arguments are dropped (ReadCommandLine).
-std::vector<Text> SplitCommandLine(TextView line);
-
-/// The arguments that are not empty, in their order.
-std::vector<Text> WithoutEmpty(const std::vector<Text>& args);
+/// The largest --settle: one day.
+inline constexpr std::int32_t kMaxSettleSeconds = 86400;
 
 /// A run's command line: its options and what follows them.
 struct CommandLine {

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "qarn_process.h"
 
@@ -21,6 +22,15 @@ Text ProgramFolderOf(const Text& executablePath) {
 }
 
 Text ProgramName() { return "qarn"; }
+
+std::size_t MovesInFlightSetting() {
+  const char* forced = std::getenv("QARN_MOVES_IN_FLIGHT");
+  if (forced == nullptr) return 0;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(forced, &end, 10);
+  if (end != forced && *end == '\0' && value >= 1 && value <= 64) return value;
+  return 0;
+}
 
 namespace {
 

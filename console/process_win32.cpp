@@ -2,22 +2,11 @@
 
 #include <algorithm>
 
-#include "command_line.h"
 #include "qarn_process.h"
 #include "win32_api.h"
+#include "win_arguments.h"
 
 namespace qarn {
-
-std::vector<Text> ArgumentsOf(TextView commandLine) {
-  std::size_t end = 0;
-  if (!commandLine.empty() && commandLine[0] == L'"') {
-    end = commandLine.find(L'"', 1);
-    end = end == TextView::npos ? commandLine.size() : end + 1;
-  } else {
-    while (end < commandLine.size() && static_cast<unsigned>(commandLine[end]) > 0x20) ++end;
-  }
-  return SplitCommandLine(commandLine.substr(end));
-}
 
 std::vector<Text> ProcessArguments(int, char**) {
   // The C runtime's argv follows other rules (a backslash can escape a quote)
@@ -36,6 +25,9 @@ Text ProgramFolderOf(const Text& executablePath) {
 }
 
 Text ProgramName() { return L"Qarn"; }
+
+// Moves on Windows go one at a time on every file system.
+std::size_t MovesInFlightSetting() { return 0; }
 
 std::string Encode(TextView text, unsigned codePage) {
   if (text.empty()) return {};

@@ -21,6 +21,22 @@ int ReportUnexpected(ConsoleOutput& out, const ConsoleEnvironment& env, const Te
   return kExitUnexpected;
 }
 
+// A watch's runs, written as a plain run writes them; each run's lines go
+// out when it ends, not when the watch does.
+class WatchOutput final : public ProgressSink {
+ public:
+  explicit WatchOutput(ConsoleOutput& out) : out_(out) {}
+  void Started(const RunStart& start) override { out_.Started(start); }
+  void Tried(const FileOutcome& file) override { out_.Tried(file); }
+  void Finished() override {
+    out_.Finished();
+    out_.Flush();
+  }
+
+ private:
+  ConsoleOutput& out_;
+};
+
 // `qarn --undo FolderPath`.
 int Undo(const std::vector<Text>& args, const ConsoleEnvironment& env, ConsoleOutput& out) {
   if (args.size() != 1) {
@@ -132,12 +148,13 @@ int RunQarn(const std::vector<Text>& givenArgs, const ConsoleEnvironment& env, C
   }
   request.OlderThan = *olderThan;
 
-  const RunEnvironment runEnv{env.fileSystem,
-                              env.clock,
-                              env.dateSettings,
-                              Wording::Console,
-                              options.journal ? env.journal : nullptr,
-                              options.preview};
+  RunEnvironment runEnv{env.fileSystem,
+                        env.clock,
+                        env.dateSettings,
+                        Wording::Console,
+                        options.journal ? env.journal : nullptr,
+                        options.preview};
+  runEnv.movesInFlight = env.movesInFlight;
   try {
     if (options.watch) {
       // Held until the watch ends, so that no undo of the folder puts back
@@ -164,7 +181,9 @@ int RunQarn(const std::vector<Text>& givenArgs, const ConsoleEnvironment& env, C
       }
       WatchTimes times;
       times.settleMs = std::int64_t{options.settle.value_or(kDefaultSettleSeconds)} * 1000;
-      return WatchAndOrder(request, times, runEnv, out, *watcher);
+      WatchOutput watchOut(out);
+      WatchAndOrder(request, times, runEnv, watchOut, *watcher);
+      return kExitOk;
     }
     const RunSummary summary = OrderFolder(request, out, runEnv);
     out.Flush();

@@ -1,6 +1,7 @@
 // The console program from its checked arguments to its exit code.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -36,11 +37,15 @@ struct ConsoleEnvironment {
   /// Where runs are written down to be taken back; none: runs are not
   /// written down and there is nothing to undo.
   JournalStore* journal = nullptr;
-  /// Starts watching a folder for --watch; none: --watch cannot watch.
+  /// Starts watching a folder for --watch, until Ctrl+C or the termination
+  /// request; none: --watch cannot watch.
   std::unique_ptr<FolderWatch> (*watchFolder)(const Text& path, OpResult& error) = nullptr;
   /// The locks that keep an undo out of a watched folder; none: no watch
   /// is ever seen.
   WatchLocks* watchLocks = nullptr;
+  /// How many moves a run keeps under way at once (RunEnvironment's
+  /// movesInFlight); 0: as the file system calls for.
+  std::size_t movesInFlight = 0;
 };
 
 /// What --help shows after the banner.

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "qarn.h"
 #include "executable_path.h"
+#include "qarn.h"
 #include "text.h"
 
 namespace qarn {
@@ -20,6 +20,12 @@ Text ProgramFolderOf(const Text& executablePath);
 
 /// The program's name in reports.
 Text ProgramName();
+
+/// The number of moves a run keeps under way at once that
+/// QARN_MOVES_IN_FLIGHT sets (a whole number from 1 to 64), whatever the file
+/// system: 1 makes a run on a share go one move at a time, as the tests
+/// compare; more lets moves overlap on a local disk. 0 when it sets none.
+std::size_t MovesInFlightSetting();
 
 /// Standard output and standard error of this process.
 std::unique_ptr<ConsoleOutput> OpenConsoleOutput();

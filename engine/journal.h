@@ -62,9 +62,10 @@ class JournalStore {
   virtual std::uint64_t ProcessId() = 0;
 };
 
-/// The journals in the user's state folder: $XDG_STATE_HOME/quarrin (by
-/// default ~/.local/state/quarrin) on Linux, %LOCALAPPDATA%\Quarrin on Windows.
-JournalStore& SystemJournalStore();
+/// The journals in the user's state folder `folder`, as the program found
+/// it (user_state_folder.h); empty `folder`: the user has none, and no run
+/// can be written down.
+std::unique_ptr<JournalStore> SystemJournalStore(const Text& folder);
 
 /// Every this many moves a sync of the journal to the disk is begun: a power
 /// cut may lose the record of the moves since the sync before the last, at

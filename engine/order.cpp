@@ -113,7 +113,8 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   if (env.preview) foresight.emplace(*folder);
   const Action action = env.preview ? Action::Preview : Action::Move;
 
-  StatusReadAhead statuses(*folder, listing, namesOnly);
+  const std::size_t inFlight = env.movesInFlight != 0 ? env.movesInFlight : folder->MovesInFlight();
+  StatusReadAhead statuses(*folder, listing, namesOnly, inFlight);
   // A filter is asked about each file right before its move (the watch
   // holds the file against writers until then): its moves go one at a time.
   RunMoves moves(*folder, statuses.Workers(), journal ? &*journal : nullptr, sink, summary,

@@ -105,6 +105,10 @@ struct RunEnvironment {
   bool preview = false;
   /// Narrows the run down; none: every file the request names.
   RunFilter* filter = nullptr;
+  /// How many moves the run keeps under way at once whatever the folder's
+  /// file system (1: one at a time, as on a local disk); 0: as many as the
+  /// file system calls for (Folder::MovesInFlight).
+  std::size_t movesInFlight = 0;
 };
 
 /// What a completed run did: files it tried to move, and of those the ones

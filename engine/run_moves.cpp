@@ -67,8 +67,9 @@ bool IsDotOrDotDot(TextView name) { return name == QARN_T(".") || name == QARN_T
 
 }  // namespace
 
-StatusReadAhead::StatusReadAhead(Folder& folder, const NameList& listing, bool namesOnly)
-    : folder_(folder), listing_(listing), namesOnly_(namesOnly), ahead_(folder.MovesInFlight()) {
+StatusReadAhead::StatusReadAhead(Folder& folder, const NameList& listing, bool namesOnly,
+                                 std::size_t inFlight)
+    : folder_(folder), listing_(listing), namesOnly_(namesOnly), ahead_(inFlight) {
   if (ahead_ > 1) workers_ = std::make_unique<FolderWorkers>(folder, ahead_);
 }
 
@@ -192,7 +193,7 @@ RunMoves::RunMoves(Folder& folder, FolderWorkers* workers, RunJournal* journal, 
       sink_(sink),
       summary_(summary),
       folderPath_(folderPath),
-      inFlight_(workers != nullptr ? folder.MovesInFlight() : 1),
+      inFlight_(workers != nullptr ? workers->Threads() : 1),
       movesPerBatch_(std::max<std::size_t>(movesPerBatch, 1)) {}
 
 RunMoves::~RunMoves() {

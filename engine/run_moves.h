@@ -47,6 +47,7 @@ class FolderWorkers {
   void WaitFor(const Job& job);
   /// Drops the jobs not started and waits for the ones under way.
   void Stop();
+  std::size_t Threads() const { return threads_.size(); }
 
  private:
   void Work();
@@ -64,7 +65,9 @@ class FolderWorkers {
 /// folder's calls overlap.
 class StatusReadAhead {
  public:
-  StatusReadAhead(Folder& folder, const NameList& listing, bool namesOnly);
+  /// Above 1, `inFlight` calls are under way at once, on threads that the
+  /// run's moves share.
+  StatusReadAhead(Folder& folder, const NameList& listing, bool namesOnly, std::size_t inFlight);
   /// The status of the entry at `index`, which the run needs.
   EntryInfo Examine(std::size_t index);
   /// Whether the listing's file numbers stand for the files' own, as the

@@ -33,7 +33,9 @@ class WatchLocks {
                                               OpResult& error) = 0;
 };
 
-/// The locks in the user's state folder, beside the journals.
-WatchLocks& SystemWatchLocks();
+/// The locks in the user's state folder `folder`, beside the journals;
+/// empty `folder`: the user has none, and with no journal there is no undo
+/// to keep out.
+std::unique_ptr<WatchLocks> SystemWatchLocks(const Text& folder);
 
 }  // namespace qarn

@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "fuzz_input.h"
+#include "split_command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qarn::fuzzing::FuzzInput input(data, size);

@@ -12,6 +12,7 @@
 #include "run_error.h"
 #include "start_folder.h"
 #include "unicode.h"
+#include "user_state_folder.h"
 #include "window_texts.h"
 
 namespace qarn::window {
@@ -40,8 +41,17 @@ WindowCore::WindowCore(WindowView& view, CoreServices services)
   if (!services_.contextMenu) services_.contextMenu = gui::SystemContextMenuStore();
   if (services_.programPath.empty()) services_.programPath = gui::CurrentProgramPath();
   if (services_.currentFolder.empty()) services_.currentFolder = ProcessCurrentFolder();
-  if (services_.journals == nullptr) services_.journals = &SystemJournalStore();
-  if (services_.watchLocks == nullptr) services_.watchLocks = &SystemWatchLocks();
+  if (services_.journals == nullptr || services_.watchLocks == nullptr) {
+    const Text stateFolder = UserStateFolder();
+    if (services_.journals == nullptr) {
+      userJournals_ = SystemJournalStore(stateFolder);
+      services_.journals = userJournals_.get();
+    }
+    if (services_.watchLocks == nullptr) {
+      userWatchLocks_ = SystemWatchLocks(stateFolder);
+      services_.watchLocks = userWatchLocks_.get();
+    }
+  }
   dateSettings_ = services_.loadDateSettings();
 }
 

@@ -38,10 +38,11 @@ struct CoreServices {
   /// folder when empty.
   Text currentFolder = {};
   /// Where runs write their journals and undo reads them; the user's own
-  /// (SystemJournalStore) when none is given.
+  /// (SystemJournalStore in UserStateFolder) when none is given.
   JournalStore* journals = nullptr;
   /// The locks that keep an undo from a folder a watch (qarn --watch)
-  /// orders; the user's own (SystemWatchLocks) when none is given.
+  /// orders; the user's own (SystemWatchLocks in UserStateFolder) when none
+  /// is given.
   WatchLocks* watchLocks = nullptr;
   /// The least time between two repaints of the window during a run.
   int repaintIntervalMs = 50;
@@ -143,6 +144,9 @@ class WindowCore {
   void OpenStartFolder();
 
   WindowView& view_;
+  // The user's own journals and locks, where the services named none.
+  std::unique_ptr<JournalStore> userJournals_;
+  std::unique_ptr<WatchLocks> userWatchLocks_;
   CoreServices services_;
   DateSettings dateSettings_;
   OrderRequest request_;  // kept from one run to the next, as GetSortingParams left it

@@ -1,10 +1,10 @@
 // QarnG.exe: the window on Windows. Builds the core's services, creates the
 // one window and handles its messages until it closes.
-#include "command_line.h"
 #include "frmMain.h"
-#include "process_win32.h"
 #include "shell_holders.h"
+#include "split_command_line.h"
 #include "win32_ui.h"
+#include "win_arguments.h"
 #include "window_core.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {

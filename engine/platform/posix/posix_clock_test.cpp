@@ -9,6 +9,7 @@
 #include <string>
 
 #include "file_system.h"
+#include "scoped_variable.h"
 
 namespace qarn {
 namespace {
@@ -37,24 +38,16 @@ TEST(PosixClock, FileTimesFarOutsideTheCalendarStayWithinIt) {
 // Sets TZ for the test's lifetime, and back.
 class ZoneForTest {
  public:
-  explicit ZoneForTest(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
+  explicit ZoneForTest(const char* zone) : zone_(std::in_place, "TZ", zone) { tzset(); }
   ~ZoneForTest() {
-    if (old_) {
-      setenv("TZ", old_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
+    zone_.reset();
     tzset();
   }
   ZoneForTest(const ZoneForTest&) = delete;
   ZoneForTest& operator=(const ZoneForTest&) = delete;
 
  private:
-  std::optional<std::string> old_;
+  std::optional<testing::ScopedVariable> zone_;
 };
 
 // The fields the date keys are made of, where the local day, month or year

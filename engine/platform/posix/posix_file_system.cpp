@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -148,15 +147,9 @@ bool IsNetworkFileSystem(unsigned long type) {
   }
 }
 
-// QARN_MOVES_IN_FLIGHT sets the number whatever the file system: 1 makes a
-// run on a share go one move at a time, as the tests compare; more lets them
-// overlap moves on a local disk.
+// A run's environment may set the number whatever the file system
+// (RunEnvironment::movesInFlight).
 std::size_t MovesInFlightFor(unsigned long type) {
-  if (const char* forced = std::getenv("QARN_MOVES_IN_FLIGHT")) {
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(forced, &end, 10);
-    if (end != forced && *end == '\0' && value >= 1 && value <= 64) return value;
-  }
   return IsNetworkFileSystem(type) ? kNetworkMovesInFlight : 1;
 }
 

@@ -1,4 +1,4 @@
-// The journals on Linux, in $XDG_STATE_HOME/quarrin or ~/.local/state/quarrin.
+// The journals on Linux, in the state folder the program hands in.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -130,13 +130,15 @@ class PosixJournalFile final : public JournalFile {
 
 class PosixJournalStore final : public JournalStore {
  public:
+  explicit PosixJournalStore(std::string folder) : folder_(std::move(folder)) {}
+
   Text Location() override {
-    const std::string folder = StateFolder();
+    const std::string& folder = folder_;
     return folder.empty() ? Text("~/.local/state/quarrin") : folder;
   }
 
   std::unique_ptr<JournalFile> Create(const std::string& name, OpResult& error) override {
-    const std::string folder = StateFolder();
+    const std::string& folder = folder_;
     if (folder.empty()) {
       error = {Status::NotFound, "neither XDG_STATE_HOME nor HOME names a folder"};
       return nullptr;
@@ -161,7 +163,7 @@ class PosixJournalStore final : public JournalStore {
 
   std::vector<std::string> Names() override {
     std::vector<std::string> names;
-    const std::string folder = StateFolder();
+    const std::string& folder = folder_;
     DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
     if (dir == nullptr) return names;
     while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
@@ -171,7 +173,7 @@ class PosixJournalStore final : public JournalStore {
 
   OpResult Read(const std::string& name, std::size_t limit, std::string& bytes) override {
     bytes.clear();
-    const std::string path = StateFolder() + "/" + name;
+    const std::string path = folder_ + "/" + name;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return ResultFromErrno(errno);
     char buffer[65536];
@@ -192,13 +194,13 @@ class PosixJournalStore final : public JournalStore {
   }
 
   OpResult Rename(const std::string& from, const std::string& to) override {
-    const std::string folder = StateFolder() + "/";
+    const std::string folder = folder_ + "/";
     return MoveNoReplace(SystemMoveCalls(), AT_FDCWD, (folder + from).c_str(),
                          (folder + to).c_str());
   }
 
   OpResult Remove(const std::string& name) override {
-    if (unlink((StateFolder() + "/" + name).c_str()) == 0) return {};
+    if (unlink((folder_ + "/" + name).c_str()) == 0) return {};
     return ResultFromErrno(errno);
   }
 
@@ -209,13 +211,15 @@ class PosixJournalStore final : public JournalStore {
   }
 
   std::uint64_t ProcessId() override { return static_cast<std::uint64_t>(getpid()); }
+
+ private:
+  const std::string folder_;  // empty: the user has none
 };
 
 }  // namespace
 
-JournalStore& SystemJournalStore() {
-  static PosixJournalStore store;
-  return store;
+std::unique_ptr<JournalStore> SystemJournalStore(const Text& folder) {
+  return std::make_unique<PosixJournalStore>(folder);
 }
 
 }  // namespace qarn

@@ -3,7 +3,7 @@
 // closed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "journal.h"
@@ -11,30 +11,6 @@
 
 namespace qarn {
 namespace {
-
-// XDG_STATE_HOME set to a folder of the test's own while it lives.
-class StateHome {
- public:
-  explicit StateHome(const std::string& path) {
-    const char* before = std::getenv("XDG_STATE_HOME");
-    if (before != nullptr) before_ = before;
-    had_ = before != nullptr;
-    setenv("XDG_STATE_HOME", path.c_str(), 1);
-  }
-  ~StateHome() {
-    if (had_) {
-      setenv("XDG_STATE_HOME", before_.c_str(), 1);
-    } else {
-      unsetenv("XDG_STATE_HOME");
-    }
-  }
-  StateHome(const StateHome&) = delete;
-  StateHome& operator=(const StateHome&) = delete;
-
- private:
-  std::string before_;
-  bool had_ = false;
-};
 
 // Records of uneven lengths, so that they straddle the windows' edges; or
 // of `size` bytes each.
@@ -47,8 +23,8 @@ std::string Record(int i, std::size_t size) {
 
 TEST(PosixJournalFile, WhatIsWrittenReadsBackWhileOpenAndOnceClosed) {
   const qarn::testing::TempFolder temp;
-  const StateHome home(temp.path());
-  JournalStore& store = SystemJournalStore();
+  const std::unique_ptr<JournalStore> journals = SystemJournalStore(temp.path());
+  JournalStore& store = *journals;
   struct Case {
     int records;
     std::size_t recordSize;  // 0: uneven

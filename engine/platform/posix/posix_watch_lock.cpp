@@ -80,10 +80,12 @@ int OpenLocked(const std::string& path, int flags, int mode, int& fd) {
 
 class PosixWatchLocks final : public WatchLocks {
  public:
+  explicit PosixWatchLocks(std::string folder) : folder_(std::move(folder)) {}
+
   std::unique_ptr<FolderLock> ForWatch(const FileIdentity& folder, OpResult& error) override {
     // Without a state folder there is no journal either, so no undo to keep
     // out.
-    const std::string state = StateFolder();
+    const std::string& state = folder_;
     if (state.empty()) return std::make_unique<PosixFolderLock>(-1);
     const std::string path = state + "/" + LockName(folder);
     if (const int made = MakeFolders(state); made != 0) {
@@ -101,7 +103,7 @@ class PosixWatchLocks final : public WatchLocks {
   std::unique_ptr<FolderLock> ForUndo(const FileIdentity& folder, bool& watched,
                                       OpResult& error) override {
     watched = false;
-    const std::string state = StateFolder();
+    const std::string& state = folder_;
     if (state.empty()) return std::make_unique<PosixFolderLock>(-1);
     const std::string path = state + "/" + LockName(folder);
     int fd = -1;
@@ -126,13 +128,15 @@ class PosixWatchLocks final : public WatchLocks {
     // opened it meanwhile opens the next one.
     return std::make_unique<PosixFolderLock>(fd, path);
   }
+
+ private:
+  const std::string folder_;  // empty: the user has none
 };
 
 }  // namespace
 
-WatchLocks& SystemWatchLocks() {
-  static PosixWatchLocks locks;
-  return locks;
+std::unique_ptr<WatchLocks> SystemWatchLocks(const Text& folder) {
+  return std::make_unique<PosixWatchLocks>(folder);
 }
 
 }  // namespace qarn

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "date_settings.h"
+#include "scoped_variable.h"
 
 namespace qarn {
 namespace {
@@ -105,22 +106,9 @@ TEST(StrftimePatternTest, TranslatedPatternWritesWhatStrftimeWrites) {
 // process's LC_TIME back afterwards.
 class ScopedLocaleEnvironment {
  public:
-  explicit ScopedLocaleEnvironment(const char* name) {
-    for (const char* variable : kVariables) {
-      const char* value = std::getenv(variable);
-      saved_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-    }
-    savedLocale_ = std::setlocale(LC_TIME, nullptr);
-    setenv("LC_ALL", name, 1);
-  }
+  explicit ScopedLocaleEnvironment(const char* name)
+      : savedLocale_(std::setlocale(LC_TIME, nullptr)), all_("LC_ALL", name) {}
   ~ScopedLocaleEnvironment() {
-    for (std::size_t i = 0; i < std::size(kVariables); ++i) {
-      if (saved_[i]) {
-        setenv(kVariables[i], saved_[i]->c_str(), 1);
-      } else {
-        unsetenv(kVariables[i]);
-      }
-    }
     // The locale was in force before, so it can be put back.
     (void)std::setlocale(LC_TIME, savedLocale_.c_str());
   }
@@ -128,9 +116,8 @@ class ScopedLocaleEnvironment {
   ScopedLocaleEnvironment& operator=(const ScopedLocaleEnvironment&) = delete;
 
  private:
-  static constexpr const char* kVariables[] = {"LC_ALL", "LC_TIME", "LANG"};
-  std::vector<std::optional<std::string>> saved_;
   std::string savedLocale_;
+  testing::ScopedVariable all_;
 };
 
 bool LocaleInstalled(const char* name) {
@@ -151,7 +138,7 @@ struct LocaleRow {
 
 void PrintTo(const LocaleRow& row, std::ostream* out) { *out << row.locale; }
 
-class LoadDateSettingsTest : public testing::TestWithParam<LocaleRow> {};
+class LoadDateSettingsTest : public ::testing::TestWithParam<LocaleRow> {};
 
 TEST_P(LoadDateSettingsTest, ReadsTheUsersLocale) {
   const LocaleRow& row = GetParam();
@@ -176,13 +163,13 @@ TEST_P(LoadDateSettingsTest, ReadsTheUsersLocale) {
 // glibc's en_GB writes the year with two digits.
 INSTANTIATE_TEST_SUITE_P(
     Locales, LoadDateSettingsTest,
-    testing::Values(LocaleRow{"C", "MM/dd/yy", '/', "03/07/12", "Mar", "Wednesday"},
-                    LocaleRow{"en_US.UTF-8", "MM/dd/yyyy", '/', "03/07/2012", "Mar", "Wednesday"},
-                    LocaleRow{"en_GB.UTF-8", "dd/MM/yy", '/', "07/03/12", "Mar", "Wednesday"},
-                    LocaleRow{"de_DE.UTF-8", "dd/MM/yyyy", '.', "07.03.2012", "M\xc3\xa4r",
-                              "Mittwoch"},
-                    LocaleRow{"sv_SE.UTF-8", "yyyy/MM/dd", '-', "2012-03-07", "mar", "onsdag"}),
-    [](const testing::TestParamInfo<LocaleRow>& row) {
+    ::testing::Values(LocaleRow{"C", "MM/dd/yy", '/', "03/07/12", "Mar", "Wednesday"},
+                      LocaleRow{"en_US.UTF-8", "MM/dd/yyyy", '/', "03/07/2012", "Mar", "Wednesday"},
+                      LocaleRow{"en_GB.UTF-8", "dd/MM/yy", '/', "07/03/12", "Mar", "Wednesday"},
+                      LocaleRow{"de_DE.UTF-8", "dd/MM/yyyy", '.', "07.03.2012", "M\xc3\xa4r",
+                                "Mittwoch"},
+                      LocaleRow{"sv_SE.UTF-8", "yyyy/MM/dd", '-', "2012-03-07", "mar", "onsdag"}),
+    [](const ::testing::TestParamInfo<LocaleRow>& row) {
       std::string name;
       for (const char* c = row.param.locale; *c != '\0' && *c != '.'; ++c) name += *c;
       return name;

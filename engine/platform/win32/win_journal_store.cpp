@@ -4,7 +4,6 @@
 
 #include "journal.h"
 #include "win_error.h"
-#include "win_state_folder.h"
 
 namespace qarn {
 
@@ -53,13 +52,15 @@ class WinJournalFile final : public JournalFile {
 
 class WinJournalStore final : public JournalStore {
  public:
+  explicit WinJournalStore(std::wstring folder) : folder_(std::move(folder)) {}
+
   Text Location() override {
-    const std::wstring folder = StateFolder();
+    const std::wstring& folder = folder_;
     return folder.empty() ? Text(L"%LOCALAPPDATA%\\Quarrin") : folder;
   }
 
   std::unique_ptr<JournalFile> Create(const std::string& name, OpResult& error) override {
-    const std::wstring folder = StateFolder();
+    const std::wstring& folder = folder_;
     if (folder.empty()) {
       error = {Status::NotFound, L"LOCALAPPDATA is not set"};
       return nullptr;
@@ -81,7 +82,7 @@ class WinJournalStore final : public JournalStore {
 
   std::vector<std::string> Names() override {
     std::vector<std::string> names;
-    const std::wstring folder = StateFolder();
+    const std::wstring& folder = folder_;
     if (folder.empty()) return names;
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW((folder + L"\\run-*").c_str(), &found);
@@ -99,7 +100,7 @@ class WinJournalStore final : public JournalStore {
 
   OpResult Read(const std::string& name, std::size_t limit, std::string& bytes) override {
     bytes.clear();
-    const HANDLE file = CreateFileW((StateFolder() + L"\\" + Wide(name)).c_str(), GENERIC_READ,
+    const HANDLE file = CreateFileW((folder_ + L"\\" + Wide(name)).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return ResultFromWin32Error(GetLastError());
@@ -120,13 +121,13 @@ class WinJournalStore final : public JournalStore {
   }
 
   OpResult Rename(const std::string& from, const std::string& to) override {
-    const std::wstring folder = StateFolder() + L"\\";
+    const std::wstring folder = folder_ + L"\\";
     if (MoveFileExW((folder + Wide(from)).c_str(), (folder + Wide(to)).c_str(), 0)) return {};
     return ResultFromWin32Error(GetLastError());
   }
 
   OpResult Remove(const std::string& name) override {
-    if (DeleteFileW((StateFolder() + L"\\" + Wide(name)).c_str())) return {};
+    if (DeleteFileW((folder_ + L"\\" + Wide(name)).c_str())) return {};
     return ResultFromWin32Error(GetLastError());
   }
 
@@ -140,13 +141,15 @@ class WinJournalStore final : public JournalStore {
   }
 
   std::uint64_t ProcessId() override { return GetCurrentProcessId(); }
+
+ private:
+  const std::wstring folder_;  // empty: the user has none
 };
 
 }  // namespace
 
-JournalStore& SystemJournalStore() {
-  static WinJournalStore store;
-  return store;
+std::unique_ptr<JournalStore> SystemJournalStore(const Text& folder) {
+  return std::make_unique<WinJournalStore>(folder);
 }
 
 }  // namespace qarn

@@ -3,10 +3,11 @@
 // system lets a lock go when its handle closes, also when the process is
 // ended (Task Manager, schtasks /End).
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "watch_lock.h"
 #include "win_error.h"
-#include "win_state_folder.h"
 
 namespace qarn {
 
@@ -50,10 +51,12 @@ bool LockFirstByte(HANDLE file, DWORD flags) {
 
 class WinWatchLocks final : public WatchLocks {
  public:
+  explicit WinWatchLocks(std::wstring folder) : folder_(std::move(folder)) {}
+
   std::unique_ptr<FolderLock> ForWatch(const FileIdentity& folder, OpResult& error) override {
     // Without a state folder there is no journal either, so no undo to keep
     // out.
-    const std::wstring state = StateFolder();
+    const std::wstring& state = folder_;
     if (state.empty()) return std::make_unique<WinFolderLock>(INVALID_HANDLE_VALUE);
     const std::wstring path = state + L"\\" + LockName(folder);
     if (!CreateDirectoryW(state.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -76,7 +79,7 @@ class WinWatchLocks final : public WatchLocks {
   std::unique_ptr<FolderLock> ForUndo(const FileIdentity& folder, bool& watched,
                                       OpResult& error) override {
     watched = false;
-    const std::wstring state = StateFolder();
+    const std::wstring& state = folder_;
     if (state.empty()) return std::make_unique<WinFolderLock>(INVALID_HANDLE_VALUE);
     const std::wstring path = state + L"\\" + LockName(folder);
     const HANDLE file = OpenLockFile(path);
@@ -102,13 +105,15 @@ class WinWatchLocks final : public WatchLocks {
     }
     return std::make_unique<WinFolderLock>(file);
   }
+
+ private:
+  const std::wstring folder_;  // empty: the user has none
 };
 
 }  // namespace
 
-WatchLocks& SystemWatchLocks() {
-  static WinWatchLocks locks;
-  return locks;
+std::unique_ptr<WatchLocks> SystemWatchLocks(const Text& folder) {
+  return std::make_unique<WinWatchLocks>(folder);
 }
 
 }  // namespace qarn

@@ -32,25 +32,25 @@ using WaitingFiles = std::map<Text, Waiting, std::less<>>;
 class Watcher final : public RunFilter, public ProgressSink {
  public:
   Watcher(const OrderRequest& request, const WatchTimes& times, const RunEnvironment& env,
-          ConsoleOutput& out, FolderWatch& watch)
-      : request_(request), times_(times), env_(env), out_(out), watch_(watch) {
+          ProgressSink& sink, FolderWatch& watch)
+      : request_(request), times_(times), env_(env), sink_(sink), watch_(watch) {
     env_.filter = this;
   }
 
-  int Run() {
-    if (OrderOnce()) return kExitOk;
+  void Run() {
+    if (OrderOnce()) return;
     for (;;) {
-      if (watch_.StopRequested()) return kExitOk;
+      if (watch_.StopRequested()) return;
       const std::int64_t now = NowMs();
       const std::optional<std::int64_t> due = NextRunMs(now);
       if (due && *due <= now) {
-        if (OrderOnce()) return kExitOk;
+        if (OrderOnce()) return;
         continue;
       }
       const WaitResult waited = watch_.Wait(due ? *due - now : -1);
       switch (waited.end) {
         case WaitEnd::Stop:
-          return kExitOk;
+          return;
         case WaitEnd::FolderGone:
           throw RunError(QARN_T("Stopped watching ") + request_.FolderPath, waited.reason);
         case WaitEnd::Changed:
@@ -101,13 +101,14 @@ class Watcher final : public RunFilter, public ProgressSink {
 
   bool StopRequested() override { return watch_.StopRequested(); }
 
-  // ProgressSink: the run's events go to the console unchanged.
-  void Started(const RunStart& start) override { out_.Started(start); }
+  // ProgressSink: the run's events go to the watch's own sink unchanged.
+  void Started(const RunStart& start) override { sink_.Started(start); }
   void Tried(const FileOutcome& file) override {
     watch_.Release();
-    out_.Tried(file);
+    sink_.Tried(file);
   }
-  void Finished() override { out_.Finished(); }
+  void Finished() override { sink_.Finished(); }
+  void Progress(std::size_t handled, std::size_t total) override { sink_.Progress(handled, total); }
 
   std::int64_t NowMs() { return Ms(env_.clock.Now()); }
 
@@ -130,7 +131,6 @@ class Watcher final : public RunFilter, public ProgressSink {
     birthdayMs_.reset();
     const RunSummary summary = OrderFolder(request_, *this, env_);
     watch_.Release();
-    out_.Flush();
     if (Text gone = watch_.GoneReason(); !gone.empty()) {
       throw RunError(QARN_T("Stopped watching ") + request_.FolderPath, gone);
     }
@@ -217,7 +217,7 @@ class Watcher final : public RunFilter, public ProgressSink {
   const OrderRequest& request_;
   const WatchTimes times_;
   RunEnvironment env_;
-  ConsoleOutput& out_;
+  ProgressSink& sink_;
   FolderWatch& watch_;
 
   WaitingFiles waiting_;   // between runs
@@ -230,10 +230,10 @@ class Watcher final : public RunFilter, public ProgressSink {
 
 }  // namespace
 
-int WatchAndOrder(const OrderRequest& request, const WatchTimes& times, const RunEnvironment& env,
-                  ConsoleOutput& out, FolderWatch& watch) {
-  Watcher watcher(request, times, env, out, watch);
-  return watcher.Run();
+void WatchAndOrder(const OrderRequest& request, const WatchTimes& times, const RunEnvironment& env,
+                   ProgressSink& sink, FolderWatch& watch) {
+  Watcher watcher(request, times, env, sink, watch);
+  watcher.Run();
 }
 
 }  // namespace qarn

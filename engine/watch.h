@@ -7,15 +7,12 @@
 
 #include "folder_watch.h"
 #include "order.h"
-#include "qarn.h"
 
 namespace qarn {
 
 /// How long a file must have stayed unchanged before a run in watch mode
-/// moves it, unless --settle says otherwise.
+/// moves it, unless the program that watches says otherwise.
 inline constexpr std::int32_t kDefaultSettleSeconds = 5;
-/// The largest --settle: one day.
-inline constexpr std::int32_t kMaxSettleSeconds = 86400;
 
 struct WatchTimes {
   /// A file whose last change is more recent than this is left for later.
@@ -28,10 +25,11 @@ struct WatchTimes {
   std::int64_t gatherMs = 5000;
 };
 
-/// Runs `request` in watch mode, writing each run's lines to `out`. Returns
-/// kExitOk when a stop was requested; throws RunError when the folder went
-/// away or a run ended with an error. `env.filter` must be none.
-int WatchAndOrder(const OrderRequest& request, const WatchTimes& times, const RunEnvironment& env,
-                  ConsoleOutput& out, FolderWatch& watch);
+/// Runs `request` in watch mode, each run telling `sink` its events as a
+/// plain run does. Returns when a stop was requested; throws RunError when
+/// the folder went away or a run ended with an error. `env.filter` must be
+/// none.
+void WatchAndOrder(const OrderRequest& request, const WatchTimes& times, const RunEnvironment& env,
+                   ProgressSink& sink, FolderWatch& watch);
 
 }  // namespace qarn

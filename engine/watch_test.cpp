@@ -7,6 +7,7 @@
 #include <map>
 
 #include "fake_file_system.h"
+#include "progress_lines.h"
 #include "run_error.h"
 
 namespace qarn {
@@ -87,13 +88,11 @@ class ScriptedWatch final : public FolderWatch {
 };
 
 // Writes each line with the moment it was written.
-class TimedOutput final : public ConsoleOutput {
+class TimedOutput final : public LineSink {
  public:
   explicit TimedOutput(const ScriptedWatch& watch) : watch_(watch) {}
   std::vector<std::pair<std::int64_t, Text>> lines;
   void Line(const Text& line) override { lines.emplace_back(watch_.NowMs() - kStartMs, line); }
-  void Flush() override {}
-  void Error(const Text&) override {}
 
   /// When each file line was written, relative to the start.
   std::map<Text, std::int64_t> FileLines() const {
@@ -139,10 +138,10 @@ struct Fixture {
          changed});
   }
 
-  int Run(std::int32_t olderThan = 0) {
+  void Run(std::int32_t olderThan = 0) {
     const OrderRequest request{QARN_T("/in"), QARN_T("*.*"), SortType::Extension, olderThan};
     const RunEnvironment env{fs, clock, dates, Wording::Console};
-    return WatchAndOrder(request, times, env, out, watch);
+    WatchAndOrder(request, times, env, out, watch);
   }
 };
 
@@ -150,11 +149,11 @@ Text Moved(const Text& name, const Text& key) {
   return QARN_T("file: ") + name + QARN_T(" moved to: /in") + kSeparator + key + kSeparator;
 }
 
-TEST(WatchAndOrder, AFileMovesOnceItHasSettledAndAStopEndsTheWatchWithExitZero) {
+TEST(WatchAndOrder, AFileMovesOnceItHasSettledAndAStopEndsTheWatch) {
   Fixture f;
   f.fs.Add(QARN_T("old.txt"), {FakeFileSystem::Kind::File, {}, {}, QARN_T("o")});
   f.Arrive(QARN_T("new.pdf"), 2000);
-  EXPECT_EQ(f.Run(), kExitOk);
+  f.Run();
   // The first run at once; the new file 5 s after its change.
   EXPECT_EQ(f.out.FileLines(), (std::map<Text, std::int64_t>{
                                    {Moved(QARN_T("old.txt"), QARN_T("txt")), 0},

@@ -1,51 +1,22 @@
-// The watch mode on Windows: ReadDirectoryChangesW on the folder, Ctrl+C and
-// Ctrl+Break through a console control handler, and a share mode that lets
-// no writer in to tell whether a file is open for writing.
+// The watch mode on Windows: ReadDirectoryChangesW on the folder, the stop
+// source's event beside it, and a share mode that lets no writer in to tell
+// whether a file is open for writing.
 #include <algorithm>
-#include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
 #include "folder_watch.h"
 #include "win32_api.h"
+#include "win_error.h"
 
 namespace qarn {
 
 namespace {
 
-std::atomic<bool> stopRequested{false};
-HANDLE stopEvent = nullptr;
-
-BOOL WINAPI OnControl(DWORD type) {
-  switch (type) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      stopRequested.store(true);
-      SetEvent(stopEvent);
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
-
 // Changes a run cares about: names that arrive, and writes (size, time).
 constexpr DWORD kNotify =
     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
-
-// The system's description of an error, without its line break.
-Text SystemText(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  Text message = length > 0 ? Text(text, length) : L"error " + std::to_wstring(error);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
-    message.pop_back();
-  return message;
-}
 
 std::int64_t UnixFromFileTime(const LARGE_INTEGER& ticks) {
   return ticks.QuadPart / 10000 - 11644473600000LL;  // in milliseconds
@@ -128,9 +99,10 @@ HANDLE OpenParentOf(HANDLE folder) {
 
 class WinFolderWatch final : public FolderWatch {
  public:
-  WinFolderWatch(const Text& path, HANDLE folder, std::optional<FileIdentity> id)
+  WinFolderWatch(const Text& path, HANDLE folder, std::optional<FileIdentity> id, StopSource& stop)
       : prefix_(path + L"\\"),
         identity_(id),
+        stop_(stop),
         folder_(folder, kNotify),
         // A folder's own removal or rename shows in the folder above it.
         parent_(OpenParentOf(folder), FILE_NOTIFY_CHANGE_DIR_NAME) {}
@@ -148,13 +120,13 @@ class WinFolderWatch final : public FolderWatch {
 
   WaitResult Wait(std::int64_t timeoutMs) override {
     WaitResult result;
-    const HANDLE handles[3] = {stopEvent, folder_.Event(), parent_.Event()};
+    const HANDLE handles[3] = {stop_.Handle(), folder_.Event(), parent_.Event()};
     const DWORD count = parentListening_ ? 3 : 2;
     const DWORD timeout = timeoutMs < 0
                               ? INFINITE
                               : static_cast<DWORD>(std::min<std::int64_t>(timeoutMs, 0x7FFFFFFF));
     const DWORD woke = WaitForMultipleObjects(count, handles, FALSE, timeout);
-    if (stopRequested.load()) {
+    if (stop_.StopRequested()) {
       result.end = WaitEnd::Stop;
       return result;
     }
@@ -197,7 +169,7 @@ class WinFolderWatch final : public FolderWatch {
     return result;
   }
 
-  bool StopRequested() override { return stopRequested.load(std::memory_order_relaxed); }
+  bool StopRequested() override { return stop_.StopRequested(); }
 
   EntryState Look(TextView name) override {
     EntryState state;
@@ -300,6 +272,7 @@ class WinFolderWatch final : public FolderWatch {
   Text prefix_;  // the folder's path and a separator
   Text path_;    // reused from name to name
   std::optional<FileIdentity> identity_;
+  StopSource& stop_;
   Listener folder_;
   Listener parent_;
   bool parentListening_ = true;
@@ -308,20 +281,14 @@ class WinFolderWatch final : public FolderWatch {
 
 }  // namespace
 
-std::unique_ptr<FolderWatch> WatchFolder(const Text& path, OpResult& error) {
+std::unique_ptr<FolderWatch> WatchFolder(const Text& path, StopSource& stop, OpResult& error) {
   auto fail = [&error](const Text& what) {
-    error = {Status::Other, what + L": " + SystemText(GetLastError())};
+    error = {Status::Other, what + L": " + SystemMessage(GetLastError())};
     return nullptr;
   };
-  if (stopEvent == nullptr) {
-    stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (stopEvent == nullptr || !SetConsoleCtrlHandler(OnControl, TRUE)) {
-      return fail(L"SetConsoleCtrlHandler");
-    }
-  }
   const HANDLE folder = OpenFolderToWatch(path.c_str());
   if (folder == INVALID_HANDLE_VALUE) return fail(L"CreateFileW");
-  auto watch = std::make_unique<WinFolderWatch>(path, folder, IdentityOfHandle(folder));
+  auto watch = std::make_unique<WinFolderWatch>(path, folder, IdentityOfHandle(folder), stop);
   if (!watch->Listen()) return fail(L"ReadDirectoryChangesW");
   return watch;
 }

@@ -1,6 +1,6 @@
-// The watch mode on Linux: inotify on the folder, SIGINT and SIGTERM through
-// a self-pipe, and read leases to tell whether a file is open for writing
-// (where no lease can be had, the open files that /proc shows).
+// The watch mode on Linux: inotify on the folder, the stop source's
+// descriptor beside it, and read leases to tell whether a file is open for
+// writing (where no lease can be had, the open files that /proc shows).
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -21,18 +21,6 @@
 namespace qarn {
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
-int stopPipe[2] = {-1, -1};
-
-// Only what is safe in a handler: a flag and a byte into the pipe.
-void OnStopSignal(int /*signal*/) {
-  const int saved = errno;
-  stopRequested.store(true);
-  const char byte = 1;
-  (void)!write(stopPipe[1], &byte, 1);
-  errno = saved;
-}
 
 Text ErrorText(int error) { return std::strerror(error); }
 
@@ -112,8 +100,12 @@ class LinuxFolderWatch final : public FolderWatch {
  public:
   // The folder is named by its path, not held open: while a program holds
   // a folder open, its removal is not reported.
-  LinuxFolderWatch(int inotify, const Text& path, const struct stat& folder)
-      : inotify_(inotify), prefix_(path + "/"), device_(folder.st_dev), inode_(folder.st_ino) {}
+  LinuxFolderWatch(int inotify, const Text& path, const struct stat& folder, StopSource& stop)
+      : inotify_(inotify),
+        prefix_(path + "/"),
+        device_(folder.st_dev),
+        inode_(folder.st_ino),
+        stop_(stop) {}
   ~LinuxFolderWatch() override {
     Release();
     close(inotify_);
@@ -123,11 +115,11 @@ class LinuxFolderWatch final : public FolderWatch {
 
   WaitResult Wait(std::int64_t timeoutMs) override {
     WaitResult result;
-    pollfd fds[2] = {{inotify_, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{inotify_, POLLIN, 0}, {stop_.Handle(), POLLIN, 0}};
     const int timeout =
         timeoutMs < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeoutMs, INT_MAX));
     const int ready = poll(fds, 2, timeout);
-    if (stopRequested.load()) {
+    if (stop_.StopRequested()) {
       result.end = WaitEnd::Stop;
       return result;
     }
@@ -140,7 +132,7 @@ class LinuxFolderWatch final : public FolderWatch {
     return result;
   }
 
-  bool StopRequested() override { return stopRequested.load(std::memory_order_relaxed); }
+  bool StopRequested() override { return stop_.StopRequested(); }
 
   EntryState Look(TextView name) override {
     EntryState state;
@@ -240,20 +232,14 @@ class LinuxFolderWatch final : public FolderWatch {
   Text path_;    // reused from name to name
   dev_t device_;
   ino_t inode_;
+  StopSource& stop_;
   int held_ = -1;
 };
 
-bool CatchStopSignals() {
-  if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0) {
-    return false;
-  }
-  // A program opening a file for writing while it is held sends the holder
-  // SIGIO, whose default would end qarn; the hold ends within moments anyway.
+// A program opening a file for writing while it is held breaks the lease,
+// which sends the holder SIGIO, whose default would end the program; the
+// hold ends within moments anyway.
+bool IgnoreLeaseBreaks() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -262,7 +248,7 @@ bool CatchStopSignals() {
 
 }  // namespace
 
-std::unique_ptr<FolderWatch> WatchFolder(const Text& path, OpResult& error) {
+std::unique_ptr<FolderWatch> WatchFolder(const Text& path, StopSource& stop, OpResult& error) {
   auto fail = [&error](const Text& what) {
     error = {Status::Other, what + QARN_T(": ") + ErrorText(errno)};
     return nullptr;
@@ -271,13 +257,13 @@ std::unique_ptr<FolderWatch> WatchFolder(const Text& path, OpResult& error) {
   if (inotify < 0) return fail(QARN_T("inotify_init1"));
   struct stat folder {};
   if (inotify_add_watch(inotify, path.c_str(), kFileEvents | kFolderGone | IN_ONLYDIR) < 0 ||
-      stat(path.c_str(), &folder) != 0 || !CatchStopSignals()) {
+      stat(path.c_str(), &folder) != 0 || !IgnoreLeaseBreaks()) {
     const int saved = errno;
     close(inotify);
     errno = saved;
     return fail(QARN_T("inotify_add_watch"));
   }
-  return std::make_unique<LinuxFolderWatch>(inotify, path, folder);
+  return std::make_unique<LinuxFolderWatch>(inotify, path, folder, stop);
 }
 
 }  // namespace qarn

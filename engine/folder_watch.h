@@ -1,6 +1,6 @@
 // What the watch mode needs of the platform: the folder's change
-// notifications, a stop request (Ctrl+C, SIGTERM), and what the settle test
-// reads of a file.
+// notifications, a stop request handed in by the program that watches, and
+// what the settle test reads of a file.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,25 @@
 
 #include "date_time.h"
 #include "file_system.h"
+#include "native_wait.h"
 #include "text.h"
 
 namespace qarn {
+
+/// What ends a watch from outside it: the console's Ctrl+C and termination
+/// request, or a window's own (another folder chosen, the window closed).
+/// A wait of the watch wakes at once when a stop is requested, without
+/// polling for it.
+class StopSource {
+ public:
+  virtual ~StopSource() = default;
+  /// True once a stop was requested; safe to ask often.
+  virtual bool StopRequested() = 0;
+  /// Readable (a descriptor) or signalled (a handle) once a stop was
+  /// requested, and from then on; owned by the source, which outlives the
+  /// watches it stops.
+  virtual WaitHandle Handle() = 0;
+};
 
 /// Why a wait ended.
 enum class WaitEnd { Changed, TimedOut, Stop, FolderGone };
@@ -71,9 +87,9 @@ class FolderWatch {
   virtual Text GoneReason() = 0;
 };
 
-/// Starts watching the folder at `path` (as given) and takes over Ctrl+C
-/// and the termination request; nullptr when the folder cannot be watched,
-/// and `error` says why.
-std::unique_ptr<FolderWatch> WatchFolder(const Text& path, OpResult& error);
+/// Starts watching the folder at `path` (as given) until `stop` asks for a
+/// stop; `stop` must outlive the watch. Nullptr when the folder cannot be
+/// watched, and `error` says why.
+std::unique_ptr<FolderWatch> WatchFolder(const Text& path, StopSource& stop, OpResult& error);
 
 }  // namespace qarn
