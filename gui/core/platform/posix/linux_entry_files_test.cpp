@@ -142,6 +142,21 @@ TEST(XdgContextMenuStore, KeepsTheUsersThunarActions) {
   }
 }
 
+TEST(XdgContextMenuStore, AUcaXmlThatIsALinkStaysALink) {
+  ScratchFolder home;
+  XdgContextMenuStore store = StoreIn(home);
+  std::filesystem::create_directories(home.path() / "config/Thunar");
+  home.Write("dotfiles-uca.xml", NewThunarActionsFile({}));
+  std::filesystem::create_symlink(home.path() / "dotfiles-uca.xml",
+                                  home.path() / "config/Thunar/uca.xml");
+  const std::string program = "/usr/bin/qarng";
+  ASSERT_EQ(ToggleEntry(store, program).error, "");
+  EXPECT_EQ(home.Read("dotfiles-uca.xml"), NewThunarActionsFile(ThunarAction(program)));
+  ASSERT_EQ(ToggleEntry(store, program).error, "");
+  EXPECT_TRUE(std::filesystem::is_symlink(home.path() / "config/Thunar/uca.xml"));
+  EXPECT_EQ(home.Read("dotfiles-uca.xml"), NewThunarActionsFile({}));
+}
+
 TEST(XdgContextMenuStore, AUcaXmlThatIsNotXmlIsReportedAndLeftAlone) {
   ScratchFolder home;
   XdgContextMenuStore store = StoreIn(home);

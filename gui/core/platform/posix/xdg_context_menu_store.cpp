@@ -173,9 +173,12 @@ Result XdgContextMenuStore::RemoveThunarAction() {
   }
   if (rest == user.bytes) return Result::Success();
   // A file that holds no more than what the entry's adding started from
-  // goes, which gives the user back the system's actions as they are.
+  // goes, which gives the user back the system's actions as they are. A link
+  // (a dotfile kept elsewhere) stays and is written through.
   const std::string system = SystemThunarActions();
-  if (rest == (system.empty() ? NewThunarActionsFile({}) : system)) {
+  struct stat st;
+  if (rest == (system.empty() ? NewThunarActionsFile({}) : system) &&
+      lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     if (unlink(file.c_str()) != 0 && errno != ENOENT) {
       return Result::Failure(Describe("unlink", file, errno));
     }
