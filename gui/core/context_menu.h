@@ -31,7 +31,8 @@ struct StoredEntry {
 /// Where the entry lives: the Windows registry, or the Linux file managers'
 /// per-user files. An entry is made of parts, each holding a command that
 /// starts the program on a folder (Windows: the one "command" value; Linux:
-/// the Dolphin, Nautilus and Nemo files).
+/// one file per file manager or format, and Quarrin's action in Thunar's
+/// uca.xml).
 class ContextMenuStore {
  public:
   virtual ~ContextMenuStore() = default;

@@ -1132,13 +1132,20 @@ class TForm1Test : public QObject {
   }
 
   void theLinuxEntryLivesUnderTheDataHome() {
-    Folder dataHome;
+    Folder dataHome, configHome;
     const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_DATA_HOME", dataHome.Bytes());
-    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", savedDataHome); });
+    qputenv("XDG_CONFIG_HOME", configHome.Bytes());
+    const auto restore = qScopeGuard([&] {
+      qputenv("XDG_DATA_HOME", savedDataHome);
+      qputenv("XDG_CONFIG_HOME", savedConfigHome);
+    });
     const QByteArray dolphin = "kio/servicemenus/quarrin.desktop";
     const QList<QByteArray> files = {dolphin, "nautilus/scripts/Quarrin...",
-                                     "nemo/actions/quarrin.nemo_action"};
+                                     "nemo/actions/quarrin.nemo_action",
+                                     "file-manager/actions/quarrin.desktop"};
+    const QByteArray thunar = "Thunar/uca.xml";
 
     BoxRecorder boxes;
     {
@@ -1146,6 +1153,7 @@ class TForm1Test : public QObject {
       form->Addtofoldercontextmenu1->trigger();
       for (const QByteArray& file : files) QVERIFY2(dataHome.Exists(file), file.constData());
       QVERIFY(dataHome.Read(dolphin).contains("/opt/old copy/qarng"));
+      QVERIFY(configHome.Read(thunar).contains("/opt/old copy/qarng"));
     }
     // A start of another copy points the entry at that copy.
     auto form = MakeForm({}, SystemContextMenuStore(), kProgram);
@@ -1153,13 +1161,16 @@ class TForm1Test : public QObject {
              QStringLiteral("Remove from folder context menu"));
     QVERIFY(!dataHome.Read(dolphin).contains("/opt/old copy/qarng"));
     QVERIFY(dataHome.Read(dolphin).contains(QByteArray::fromStdString(kProgram)));
+    QVERIFY(configHome.Read(thunar).contains(QByteArray::fromStdString(kProgram)));
     form->Addtofoldercontextmenu1->trigger();
     for (const QByteArray& file : files) QVERIFY2(!dataHome.Exists(file), file.constData());
+    QVERIFY(!configHome.Exists(thunar));
     // Linux names the file managers the entry is for; Windows keeps its own words.
     QCOMPARE(boxes.Texts(),
-             (QStringList{"Item added to the folder context menu of Dolphin, Nautilus and Nemo",
-                          "Item removed from the folder context menu of Dolphin, Nautilus and "
-                          "Nemo"}));
+             (QStringList{"Item added to the folder context menu of Dolphin, Nautilus, Nemo, "
+                          "Thunar, Caja, PCManFM and PCManFM-Qt",
+                          "Item removed from the folder context menu of Dolphin, Nautilus, Nemo, "
+                          "Thunar, Caja, PCManFM and PCManFM-Qt"}));
   }
 
   // ---- Keys, sizes and texts on a Linux desktop ----

@@ -11,6 +11,14 @@ Result CheckEntryProgram(std::string_view program) {
                              " is not UTF-8, which desktop files require");
     }
   }
+  for (char32_t c : DecodeUtf8(program)) {
+    const bool xmlChar =
+        c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
+    if (!xmlChar) {
+      return Result::Failure("the program path " + std::string(program) +
+                             " holds a control character, which Thunar's uca.xml cannot hold");
+    }
+  }
   if (program.find('%') != std::string_view::npos) {
     return Result::Failure("the program path " + std::string(program) +
                            " holds a \"%\", which Nemo's actions cannot hold");
@@ -44,6 +52,37 @@ std::string KeyFileValue(std::string_view value) {
       escaped += "\\s";
     } else {
       escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string XmlText(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      // A reader of XML turns a carriage return written as it is into a
+      // line feed; a reference keeps it.
+      case '\r':
+        escaped += "&#13;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -114,6 +153,48 @@ std::string NemoAction(std::string_view program) {
          "Selection=s\n"
          "Extensions=dir;\n"
          "Quote=double\n";
+}
+
+std::string FileManagerAction(std::string_view program) {
+  // PCManFM, PCManFM-Qt and caja-actions put the path, quoted for the shell,
+  // in place of %f and split the result as GLib splits a command line, which
+  // reads the program's double quotation marks as the Desktop Entry rules do.
+  return "[Desktop Entry]\n"
+         "Type=Action\n"
+         "Name=Quarrin...\n"
+         "Tooltip=Order the files of this folder with Quarrin\n"
+         "Icon=quarrin\n"
+         "Profiles=folder;\n"
+         "\n"
+         "[X-Action-Profile folder]\n"
+         "Name=Quarrin...\n"
+         "MimeTypes=inode/directory;\n"
+         "Exec=" +
+         KeyFileValue(DesktopExecArgument(program) + " %f") + "\n";
+}
+
+std::string ThunarAction(std::string_view program) {
+  // Thunar puts the path, quoted for the shell, in place of %f and runs the
+  // command with /bin/sh -c; any other "%" starts a placeholder, "%%" is one.
+  std::string command;
+  for (char c : ShellWord(program)) {
+    command += c;
+    if (c == '%') command += '%';
+  }
+  command += " %f";
+  return "<action>\n"
+         "\t<icon>quarrin</icon>\n"
+         "\t<name>Quarrin...</name>\n"
+         "\t<unique-id>" +
+         std::string(kThunarActionId) +
+         "</unique-id>\n"
+         "\t<command>" +
+         XmlText(command) +
+         "</command>\n"
+         "\t<description>Order the files of this folder with Quarrin</description>\n"
+         "\t<patterns>*</patterns>\n"
+         "\t<directories/>\n"
+         "</action>";
 }
 
 }  // namespace qarn::gui
