@@ -116,6 +116,19 @@ void FolderBrowser::Open(const Text& folder) {
   Start(false);
 }
 
+void FolderBrowser::Close() {
+  {
+    const std::lock_guard lock(mutex_);
+    ++generation_;
+    request_.reset();
+  }
+  folder_.clear();
+  rows_.clear();
+  state_ = ListState::Empty;
+  reason_.clear();
+  stale_ = false;
+}
+
 void FolderBrowser::Reload() {
   if (!folder_.empty()) Start(true);
 }

@@ -95,6 +95,9 @@ class FolderBrowser {
   /// Shows `folder`: the rows shown so far go at once, and a reading under
   /// way is cancelled (none of its rows is accepted any more).
   void Open(const Text& folder);
+  /// Shows nothing (a view that shows a folder of its own, without a
+  /// path): a reading under way is cancelled, the rows go.
+  void Close();
   /// Reads the shown folder afresh (after a change in it, a new mask): the
   /// rows shown stay until the first of the new ones come.
   void Reload();
