@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "mask_cases.h"
 #include "quarrin_version.h"
 #include "run_program_win32.h"
 #include "temp_folder_win32.h"
@@ -164,6 +165,17 @@ TEST(QarnExeRun, OrdersByExtensionWithBackslashesInItsLines) {
     EXPECT_EQ(dir.Tree(), (std::set<std::wstring>{
                               L"PDF\\", L"PDF\\Report.PDF", L"gz\\", L"gz\\archive.tar.gz",
                               L"noExt\\", L"noExt\\README", L"old.txt\\", L"old.txt\\inside.txt"}));
+  }
+}
+
+TEST(QarnExeRun, TakesTheFilesTheMaskMatchesByItsOwnRules) {
+  for (const testing::MaskCase& c : testing::kMaskCases) {
+    TempFolder dir;
+    testing::MakeMaskFolder(dir);
+    const ProgramResult result = Qarn(Quoted(dir.path()) + L" \"" + c.mask + L"\" -t 0");
+    EXPECT_EQ(result.exitCode, 0u) << result.out;
+    EXPECT_EQ(testing::TakenFrom(dir), c.taken) << Ansi(c.mask);
+    EXPECT_TRUE(dir.Tree().count(testing::kMaskFolderSubfolder + L"\\")) << Ansi(c.mask);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "mask_cases.h"
 #include "qarng_window.h"
 #include "run_program_win32.h"
 #include "temp_folder_win32.h"
@@ -721,6 +722,56 @@ std::wstring LargeFolders() {
     return {};
   }
   return path;
+}
+
+TEST(QarnGWindow, ListsExactlyTheFilesARunOfTheMaskTakes) {
+  const Answers answers;
+  TempFolder shown;
+  testing::MakeMaskFolder(shown);
+  const auto window = StartQarnG(Quoted(shown.path()));
+  ASSERT_NE(window, nullptr);
+  for (const testing::MaskCase& c : testing::kMaskCases) {
+    SCOPED_TRACE(ToUtf8(c.mask));
+    window->Type(IDC_EDT1, c.mask);
+    ASSERT_EQ(window->Text(IDC_EDT1), c.mask);
+    std::vector<std::wstring> names = window->ListNames();
+    // The subfolder first, as folders always are; then the files.
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), testing::kMaskFolderSubfolder);
+    const std::set<std::wstring> listed(names.begin() + 1, names.end());
+
+    TempFolder run;
+    testing::MakeMaskFolder(run);
+    const testing::ProgramResult result = testing::RunProgram(
+        testing::ProgramBesideThis(L"Qarn.exe"), Quoted(run.path()) + L" \"" + c.mask + L"\" -t 0");
+    EXPECT_EQ(result.exitCode, 0u) << result.out;
+    EXPECT_EQ(listed, testing::TakenFrom(run));
+    EXPECT_EQ(listed, c.taken);
+  }
+  EXPECT_EQ(answers.TakeShown(), std::vector<Shown>{});
+}
+
+TEST(QarnGWindow, TheListSaysWhenItsFolderHasGone) {
+  const Answers answers;
+  TempFolder dir;
+  dir.MakeFolder(L"inbox");
+  dir.Write(L"inbox\\a.txt");
+  const auto window = StartQarnG(Quoted(dir / L"inbox"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->ListRows(), 1);
+  EXPECT_EQ(window->ListState(), L"");
+
+  ASSERT_TRUE(DeleteFileW((dir / L"inbox\\a.txt").c_str()));
+  ASSERT_TRUE(RemoveDirectoryW((dir / L"inbox").c_str()));
+  window->PressInList(VK_F5);
+  EXPECT_EQ(window->ListState(), L"This folder is not there any more.");
+  EXPECT_EQ(window->ListRows(), 0);
+
+  // Back again, it is listed as before.
+  dir.MakeFolder(L"inbox");
+  window->PressInList(VK_F5);
+  EXPECT_EQ(window->ListState(), L"");
+  EXPECT_EQ(answers.TakeShown(), std::vector<Shown>{});
 }
 
 TEST(QarnGWindow, ListsALargeFolderWhileTheWindowAnswers) {

@@ -284,17 +284,12 @@ void DragDrop::Drop(View view, IDataObject* data, DWORD keys, POINT screen, DWOR
   // and deleting (Explorer, between volumes) must delete nothing that stayed.
   *effect = DROPEFFECT_NONE;
   if (allowed == DROPEFFECT_NONE) return;
+  // Never replacing, never copying: another volume's files stay, reported.
+  const gui::FolderBrowser::DropOutcome outcome = list_.MoveInto(paths, target);
+  if (outcome.moved) *effect = DROPEFFECT_MOVE;
   std::wstring errors;
-  for (const std::wstring& path : paths) {
-    const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
-    // Never replacing, never copying: another volume's files stay, reported.
-    const OpResult result = SystemFileSystem().MoveEntry(path, JoinPath(target, name));
-    if (result.ok()) {
-      *effect = DROPEFFECT_MOVE;
-    } else {
-      errors +=
-          (errors.empty() ? L"" : L"\r\n") + (L"MoveFileExW(" + path + L"): ") + result.message;
-    }
+  for (const std::wstring& failure : outcome.failures) {
+    errors += (errors.empty() ? L"" : L"\r\n") + failure;
   }
   if (*effect == DROPEFFECT_MOVE && onMoved) onMoved(node);
   if (!errors.empty()) {

@@ -1,81 +1,35 @@
 #include "folder_rows.h"
 
-#include <algorithm>
-#include <memory>
-
+#include "mask.h"
 #include "win32_ui.h"
 #include "window_basics.h"
 
 namespace qarn::win32 {
 namespace {
 
-struct FindCloser {
-  void operator()(HANDLE search) const { FindClose(search); }
-};
-using FindHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
+// 100-nanosecond ticks from 1601 to 1970.
+constexpr long long kTicksTo1970 = 116444736000000000LL;
 
-ULONGLONG TimeValue(const FILETIME& time) {
-  return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+UnixTime UnixTimeOf(const FILETIME& time) {
+  const long long ticks =
+      static_cast<long long>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) |
+                             time.dwLowDateTime) -
+      kTicksTo1970;
+  const long long seconds = ticks >= 0 ? ticks / 10000000 : -((-ticks + 9999999) / 10000000);
+  return {seconds, static_cast<std::int32_t>((ticks - seconds * 10000000) * 100)};
 }
 
-int CompareRows(const ListRow& a, const ListRow& b, SortColumn column) {
-  switch (column) {
-    case SortColumn::Size:
-      if (a.size != b.size) return a.size < b.size ? -1 : 1;
-      break;
-    case SortColumn::Type:
-      if (const int order = StrCmpLogicalW(a.type.c_str(), b.type.c_str()); order != 0)
-        return order;
-      break;
-    case SortColumn::Modified:
-      if (TimeValue(a.modified) != TimeValue(b.modified)) {
-        return TimeValue(a.modified) < TimeValue(b.modified) ? -1 : 1;
-      }
-      break;
-    case SortColumn::Name:
-      break;
-  }
-  return StrCmpLogicalW(a.name.c_str(), b.name.c_str());
-}
-
-/// Folders first, then by the column.
-auto RowOrder(SortColumn column, bool ascending) {
-  return [column, ascending](const ListRow& a, const ListRow& b) {
-    if (a.folder != b.folder) return a.folder;
-    const int order = CompareRows(a, b, column);
-    return ascending ? order < 0 : order > 0;
-  };
+FILETIME FileTimeOf(UnixTime moment) {
+  const auto ticks =
+      static_cast<ULONGLONG>(moment.seconds * 10000000 + moment.nanoseconds / 100 + kTicksTo1970);
+  return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
 }  // namespace
 
-bool MatchesMask(const std::wstring& name, const std::wstring& mask) {
-  return mask.empty() || PathMatchSpecW(name.c_str(), mask.c_str());
-}
-
-void ReadFileSystemFolder(const std::wstring& path, const std::wstring& mask,
-                          const RowVisitor& take) {
-  WIN32_FIND_DATAW found;
-  const HANDLE first = FindFirstFileExW(JoinPath(path, L"*").c_str(), FindExInfoBasic, &found,
-                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (first == INVALID_HANDLE_VALUE) return;
-  const FindHandle search(first);
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    ListRow row;
-    row.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (!row.folder && !MatchesMask(name, mask)) continue;
-    row.name = name;
-    row.attributes = found.dwFileAttributes;
-    row.size = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-    row.modified = found.ftLastWriteTime;
-    if (!take(std::move(row))) return;
-  } while (FindNextFileW(search.get(), &found));
-}
-
-void ReadShellFolder(PCIDLIST_ABSOLUTE folderPidl, const std::wstring& mask,
-                     const RowVisitor& take) {
+std::vector<ShellRow> ReadShellFolder(PCIDLIST_ABSOLUTE folderPidl, const std::wstring& mask) {
+  std::vector<ShellRow> rows;
+  const Mask matcher(mask);
   const ComPtr<IShellFolder> folder = BindFolder(folderPidl);
   ComPtr<IEnumIDList> items;
   // No window: a folder that would ask the user something (a network
@@ -84,78 +38,63 @@ void ReadShellFolder(PCIDLIST_ABSOLUTE folderPidl, const std::wstring& mask,
       folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN,
                           items.Put()) != S_OK ||
       !items) {
-    return;
+    return rows;
   }
   for (;;) {
     ITEMIDLIST* raw = nullptr;
     if (items->Next(1, &raw, nullptr) != S_OK) break;
-    ListRow row;
-    row.child.reset(raw);
+    ShellRow item;
+    item.child.reset(raw);
     PCUITEMID_CHILD id = raw;
     SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM | SFGAO_FILESYSTEM;
     if (FAILED(folder->GetAttributesOf(1, &id, &attributes))) continue;
-    row.folder = (attributes & SFGAO_FOLDER) != 0 && (attributes & SFGAO_STREAM) == 0;
+    gui::BrowserRow& row = item.row;
+    row.isFolder = (attributes & SFGAO_FOLDER) != 0 && (attributes & SFGAO_STREAM) == 0;
     // The mask applies to the file's own name, not to what the shell shows
     // (which may hide the extension).
-    if (!row.folder &&
-        !MatchesMask(DisplayName(folder.get(), id, SHGDN_INFOLDER | SHGDN_FORPARSING), mask)) {
+    if (!row.isFolder &&
+        !matcher.Matches(DisplayName(folder.get(), id, SHGDN_INFOLDER | SHGDN_FORPARSING))) {
       continue;
     }
-    row.name = DisplayName(folder.get(), id, SHGDN_INFOLDER);
-    row.detailed = false;
+    FolderEntry entry;
+    const std::wstring name = DisplayName(folder.get(), id, SHGDN_INFOLDER);
+    entry.name = name;
+    entry.isDirectory = row.isFolder;
+    item.detailed = false;
     WIN32_FIND_DATAW data{};
     if ((attributes & SFGAO_FILESYSTEM) != 0 &&
         SUCCEEDED(SHGetDataFromIDListW(folder.get(), id, SHGDFIL_FINDDATA, &data, sizeof data))) {
-      row.attributes = data.dwFileAttributes;
-      row.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-      row.modified = data.ftLastWriteTime;
-      row.detailed = true;
+      entry.compressed = (data.dwFileAttributes & FILE_ATTRIBUTE_COMPRESSED) != 0;
+      entry.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+      entry.modified = UnixTimeOf(data.ftLastWriteTime);
+      item.detailed = true;
     }
-    if (!take(std::move(row))) return;
+    row = gui::RowFromEntry(entry);
+    rows.push_back(std::move(item));
   }
+  return rows;
 }
 
-void SortRows(std::vector<ListRow>& rows, SortColumn column, bool ascending) {
-  std::stable_sort(rows.begin(), rows.end(), RowOrder(column, ascending));
-}
-
-void MergeRows(std::vector<ListRow>& rows, std::vector<ListRow> more, SortColumn column,
-               bool ascending) {
-  const auto order = RowOrder(column, ascending);
-  std::stable_sort(more.begin(), more.end(), order);
-  // Each new row's place among the old ones is found by halving, and the
-  // rows are moved from the back: comparisons grow with the new rows only,
-  // not with the whole list as a merge's do (names compare slowly).
-  std::size_t unplaced = rows.size();  // old rows not yet at their places
-  rows.resize(rows.size() + more.size());
-  std::size_t write = rows.size();
-  for (std::size_t index = more.size(); index-- > 0;) {
-    const auto place = static_cast<std::size_t>(
-        std::upper_bound(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(unplaced),
-                         more[index], order) -
-        rows.begin());
-    while (unplaced > place) rows[--write] = std::move(rows[--unplaced]);
-    rows[--write] = std::move(more[index]);
-  }
-}
-
-std::wstring SizeText(const ListRow& row) {
-  if (row.folder || !row.detailed) return {};
+std::wstring SizeText(const gui::BrowserRow& row, bool detailed) {
+  if (row.isFolder || !detailed) return {};
   wchar_t text[64] = L"";
   StrFormatKBSizeW(static_cast<LONGLONG>(row.size), text, 64);
   return text;
 }
 
-std::wstring ModifiedText(const ListRow& row) {
+std::wstring ModifiedText(const gui::BrowserRow& row, bool detailed) {
+  // Before 1601 no FILETIME holds it.
+  if (!detailed || row.modified.seconds < -kTicksTo1970 / 10000000) return {};
+  const FILETIME time = FileTimeOf(row.modified);
   SYSTEMTIME utc, local;
-  if (TimeValue(row.modified) == 0 || !FileTimeToSystemTime(&row.modified, &utc) ||
+  if (!FileTimeToSystemTime(&time, &utc) ||
       !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
     return {};
   }
-  wchar_t date[80] = L"", time[80] = L"";
+  wchar_t date[80] = L"", clock[80] = L"";
   GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, 80, nullptr);
-  GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, time, 80);
-  return std::wstring(date) + L" " + time;
+  GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, clock, 80);
+  return std::wstring(date) + L" " + clock;
 }
 
 }  // namespace qarn::win32

@@ -22,9 +22,9 @@ constexpr Column kColumns[] = {
     {L"Date Modified", 125, LVCFMT_LEFT},
 };
 
-// Rows merged into the list per message: a few milliseconds of the window's
-// time, even where comparing names is slow.
-constexpr std::size_t kRowsAtOnce = 2048;
+// The view's marks on a row (BrowserRow::viewMarks).
+constexpr std::uint32_t kSelected = 1;
+constexpr std::uint32_t kFocused = 2;
 
 void CopyText(const std::wstring& text, wchar_t* out, int capacity) {
   if (out == nullptr || capacity <= 0) return;
@@ -45,6 +45,17 @@ bool HasOwnIcon(const std::wstring& name) {
 
 }  // namespace
 
+ShellList::ShellList()
+    : browser_(SystemFileSystem(), [this](std::shared_ptr<gui::FolderBrowser::Batch> batch) {
+        bool first = false;
+        {
+          const std::lock_guard lock(batchesMutex_);
+          first = batches_.empty();
+          batches_.push_back(std::move(batch));
+        }
+        if (first) PostMessageW(list_, rowsMessage_, 0, 0);
+      }) {}
+
 void ShellList::Create(HWND parent, int id, Dpi dpi) {
   list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
@@ -53,7 +64,6 @@ void ShellList::Create(HWND parent, int id, Dpi dpi) {
                           GetModuleHandleW(nullptr), nullptr);
   SetWindowTheme(list_, L"Explorer", nullptr);
   rowsMessage_ = RegisterWindowMessageW(L"Quarrin.FolderRows");
-  reader_.SetWindow(list_, rowsMessage_);
   SetWindowSubclass(list_, ListProc, 1, reinterpret_cast<DWORD_PTR>(this));
   ListView_SetExtendedListViewStyle(
       list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP | LVS_EX_LABELTIP);
@@ -90,6 +100,11 @@ LRESULT CALLBACK ShellList::ListProc(HWND list, UINT message, WPARAM wParam, LPA
     self->TakeRows();
     return 0;
   }
+  if (message == WM_PAINT) {
+    const LRESULT painted = DefSubclassProc(list, message, wParam, lParam);
+    self->PaintState();
+    return painted;
+  }
   // Shift+F10 and the menu key (a right click comes as NM_RCLICK).
   if (message == WM_CONTEXTMENU && lParam == -1 && self->onContextMenu) {
     self->onContextMenu(self->KeyboardMenuPoint());
@@ -104,86 +119,155 @@ void ShellList::ShowFolder(PCIDLIST_ABSOLUTE pidl, const std::wstring& path) {
   Reload(false);
 }
 
-void ShellList::SetFilter(const std::wstring& mask) { mask_ = mask; }
+void ShellList::SetFilter(const std::wstring& mask) {
+  mask_ = mask;
+  browser_.SetMask(mask);
+}
 
 void ShellList::Refresh() {
   if (folder_) Reload(true);
 }
 
 void ShellList::Reload(bool keepRows) {
-  reader_.Start(ClonePidl(folder_.get()), path_, mask_);
-  reading_ = true;
-  SetPropW(list_, QARNG_LIST_READING, reinterpret_cast<HANDLE>(1));
-  stale_ = keepRows;
-  if (keepRows) return;
-  // Another folder: none of the rows shown before stays.
-  rows_.clear();
-  SetDropTarget(-1);
-  ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  if (!keepRows) {
+    // Another folder: none of the rows shown before stays.
+    SetDropTarget(-1);
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ownIcons_.clear();
+  }
+  shellRows_.clear();
+  if (ReadThroughShell()) {
+    browser_.Close();
+    shellRows_ = ReadShellFolder(folder_.get(), mask_);
+    std::stable_sort(shellRows_.begin(), shellRows_.end(),
+                     [this](const ShellRow& a, const ShellRow& b) { return order_(a.row, b.row); });
+    RemovePropW(list_, QARNG_LIST_READING);
+  } else {
+    if (keepRows) {
+      browser_.Reload();
+    } else {
+      browser_.Open(path_);
+    }
+    SetPropW(list_, QARNG_LIST_READING, reinterpret_cast<HANDLE>(1));
+  }
+  ShowState();
   ShowCount();
-  ListView_EnsureVisible(list_, 0, FALSE);
+  if (!keepRows) ListView_EnsureVisible(list_, 0, FALSE);
 }
 
 void ShellList::TakeRows() {
   if (editing_) return;  // taken when the edit ends
-  FolderReader::Batch batch = reader_.Take(kRowsAtOnce);
-  if (batch.rows.empty() && !batch.done) return;
-  if (stale_) {
-    stale_ = false;
-    rows_.clear();
-    SetDropTarget(-1);
-    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  std::deque<std::shared_ptr<gui::FolderBrowser::Batch>> batches;
+  {
+    const std::lock_guard lock(batchesMutex_);
+    batches.swap(batches_);
   }
-  if (!batch.rows.empty()) {
-    if (sortColumn_ == SortColumn::Type) {
-      for (ListRow& row : batch.rows) LoadIconAndType(row);
-    }
+  bool changed = false;
+  for (const auto& batch : batches) {
+    const bool hadSelection = ListView_GetSelectedCount(list_) > 0;
     MarkSelection();
+    if (!browser_.Accept(*batch)) {
+      for (std::size_t index = 0; index < RowCount(); ++index) RowData(index).viewMarks = 0;
+      continue;
+    }
+    changed = true;
     SetDropTarget(-1);
-    MergeRows(rows_, std::move(batch.rows), sortColumn_, ascending_);
-    RestoreSelection();
+    // A reload's first rows replace the old ones, and their selection.
+    if (!RestoreSelection() && hadSelection) {
+      ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    }
   }
+  if (!changed) return;
   ShowCount();
-  if (batch.done) {
-    reading_ = false;
-    RemovePropW(list_, QARNG_LIST_READING);
+  ShowState();
+  if (!browser_.Reading()) RemovePropW(list_, QARNG_LIST_READING);
+}
+
+void ShellList::ShowState() {
+  const std::wstring text = ReadThroughShell() ? std::wstring() : browser_.StateText();
+  if (WindowText(list_) != text) {
+    SetWindowTextW(list_, text.c_str());
+    InvalidateRect(list_, nullptr, TRUE);
   }
 }
 
+void ShellList::PaintState() {
+  if (RowCount() != 0) return;
+  const std::wstring text = WindowText(list_);
+  if (text.empty()) return;
+  RECT area{};
+  GetClientRect(list_, &area);
+  const HWND header = ListView_GetHeader(list_);
+  RECT headerArea{};
+  if (header != nullptr && GetWindowRect(header, &headerArea)) {
+    area.top += headerArea.bottom - headerArea.top;
+  }
+  InflateRect(&area, -8, -8);
+  const HDC dc = GetDC(list_);
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0));
+  const HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+            DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(list_, dc);
+}
+
+std::size_t ShellList::RowCount() const {
+  return ReadThroughShell() ? shellRows_.size() : browser_.Rows().size();
+}
+
+const gui::BrowserRow& ShellList::RowData(std::size_t row) const {
+  return ReadThroughShell() ? shellRows_[row].row : browser_.Rows()[row];
+}
+
+gui::BrowserRow& ShellList::RowData(std::size_t row) {
+  return ReadThroughShell() ? shellRows_[row].row : browser_.MutableRows()[row];
+}
+
+bool ShellList::Detailed(std::size_t row) const {
+  return !ReadThroughShell() || shellRows_[row].detailed;
+}
+
 void ShellList::ShowCount() {
-  ListView_SetItemCountEx(list_, static_cast<int>(rows_.size()), LVSICF_NOSCROLL);
+  ListView_SetItemCountEx(list_, static_cast<int>(RowCount()), LVSICF_NOSCROLL);
   InvalidateRect(list_, nullptr, TRUE);
 }
 
 void ShellList::MarkSelection() {
+  const std::size_t count = RowCount();
   for (int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED); row >= 0;
        row = ListView_GetNextItem(list_, row, LVNI_SELECTED)) {
-    rows_[static_cast<std::size_t>(row)].selected = true;
+    if (static_cast<std::size_t>(row) < count)
+      RowData(static_cast<std::size_t>(row)).viewMarks |= kSelected;
   }
   const int focused = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
-  if (focused >= 0 && static_cast<std::size_t>(focused) < rows_.size())
-    rows_[static_cast<std::size_t>(focused)].focused = true;
+  if (focused >= 0 && static_cast<std::size_t>(focused) < count)
+    RowData(static_cast<std::size_t>(focused)).viewMarks |= kFocused;
 }
 
-void ShellList::RestoreSelection() {
-  const bool any = std::any_of(rows_.begin(), rows_.end(),
-                               [](const ListRow& row) { return row.selected || row.focused; });
-  if (!any) return;
+bool ShellList::RestoreSelection() {
+  const std::size_t count = RowCount();
+  bool any = false;
+  for (std::size_t index = 0; index < count && !any; ++index) any = RowData(index).viewMarks != 0;
+  if (!any) return false;
   ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-  for (std::size_t index = 0; index < rows_.size(); ++index) {
-    ListRow& row = rows_[index];
-    const UINT state = (row.selected ? LVIS_SELECTED : 0u) | (row.focused ? LVIS_FOCUSED : 0u);
+  for (std::size_t index = 0; index < count; ++index) {
+    gui::BrowserRow& row = RowData(index);
+    const UINT state = ((row.viewMarks & kSelected) != 0 ? LVIS_SELECTED : 0u) |
+                       ((row.viewMarks & kFocused) != 0 ? LVIS_FOCUSED : 0u);
     if (state != 0) ListView_SetItemState(list_, static_cast<int>(index), state, state);
-    row.selected = row.focused = false;
+    row.viewMarks = 0;
   }
+  return true;
 }
 
 void ShellList::SortAndShow() {
-  if (sortColumn_ == SortColumn::Type) {
-    for (ListRow& row : rows_) LoadIconAndType(row);
-  }
   MarkSelection();
-  SortRows(rows_, sortColumn_, ascending_);
+  browser_.SetOrder(order_);
+  std::stable_sort(shellRows_.begin(), shellRows_.end(),
+                   [this](const ShellRow& a, const ShellRow& b) { return order_(a.row, b.row); });
   RestoreSelection();
   ShowCount();
   ShowSortArrow();
@@ -197,60 +281,62 @@ void ShellList::ShowSortArrow() {
     item.mask = HDI_FORMAT;
     Header_GetItem(header, index, &item);
     item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-    if (index == static_cast<int>(sortColumn_)) item.fmt |= ascending_ ? HDF_SORTUP : HDF_SORTDOWN;
+    if (index == static_cast<int>(order_.column))
+      item.fmt |= order_.ascending ? HDF_SORTUP : HDF_SORTDOWN;
     Header_SetItem(header, index, &item);
   }
 }
 
-void ShellList::LoadIconAndType(ListRow& row) const {
-  if (row.icon >= 0) return;
+const std::pair<int, std::wstring>& ShellList::IconAndType(std::size_t index) const {
+  const gui::BrowserRow& row = RowData(index);
   SHFILEINFOW file{};
   constexpr UINT kFlags = SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_TYPENAME;
-  if (row.child) {
-    const Pidl item = CombinePidl(folder_.get(), row.child.get());
-    SHGetFileInfoW(reinterpret_cast<LPCWSTR>(item.get()), 0, &file, sizeof file,
-                   kFlags | SHGFI_PIDL);
-  } else if (row.folder || HasOwnIcon(row.name)) {
-    SHGetFileInfoW(JoinPath(path_, row.name).c_str(), row.attributes, &file, sizeof file, kFlags);
-  } else {
-    // Any other file shows its kind's icon and type, known from its
-    // extension without looking at the file: that look costs wine a read of
-    // the whole folder, most of a second in a folder of 100,000 files.
-    const wchar_t* extension = PathFindExtensionW(row.name.c_str());
-    std::wstring key = extension;
-    CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
-    const auto known = kinds_.find(key);
-    if (known != kinds_.end()) {
-      row.icon = known->second.first;
-      row.type = known->second.second;
-      return;
+  if (ReadThroughShell() || row.isFolder || HasOwnIcon(row.name)) {
+    const auto known = ownIcons_.find(row.name);
+    if (known != ownIcons_.end()) return known->second;
+    if (ReadThroughShell()) {
+      const Pidl item = CombinePidl(folder_.get(), shellRows_[index].child.get());
+      SHGetFileInfoW(reinterpret_cast<LPCWSTR>(item.get()), 0, &file, sizeof file,
+                     kFlags | SHGFI_PIDL);
+    } else {
+      SHGetFileInfoW(JoinPath(path_, row.name).c_str(),
+                     row.isFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL, &file,
+                     sizeof file, kFlags);
     }
-    SHGetFileInfoW(row.name.c_str(), FILE_ATTRIBUTE_NORMAL, &file, sizeof file,
-                   kFlags | SHGFI_USEFILEATTRIBUTES);
-    kinds_.emplace(std::move(key), std::make_pair(file.iIcon, std::wstring(file.szTypeName)));
+    return ownIcons_.emplace(row.name, std::make_pair(file.iIcon, std::wstring(file.szTypeName)))
+        .first->second;
   }
-  row.icon = file.iIcon;
-  row.type = file.szTypeName;
+  // Any other file shows its kind's icon and type, known from its
+  // extension without looking at the file: that look costs wine a read of
+  // the whole folder, most of a second in a folder of 100,000 files.
+  std::wstring key = PathFindExtensionW(row.name.c_str());
+  CharLowerBuffW(key.data(), static_cast<DWORD>(key.size()));
+  const auto known = kinds_.find(key);
+  if (known != kinds_.end()) return known->second;
+  SHGetFileInfoW(row.name.c_str(), FILE_ATTRIBUTE_NORMAL, &file, sizeof file,
+                 kFlags | SHGFI_USEFILEATTRIBUTES);
+  return kinds_.emplace(std::move(key), std::make_pair(file.iIcon, std::wstring(file.szTypeName)))
+      .first->second;
 }
 
 void ShellList::GetDisplayInfo(NMLVDISPINFOW& info) {
-  if (info.item.iItem < 0 || static_cast<std::size_t>(info.item.iItem) >= rows_.size()) return;
-  ListRow& row = rows_[static_cast<std::size_t>(info.item.iItem)];
-  if ((info.item.mask & LVIF_IMAGE) != 0 || info.item.iSubItem == 2) LoadIconAndType(row);
-  if ((info.item.mask & LVIF_IMAGE) != 0) info.item.iImage = row.icon;
+  if (info.item.iItem < 0 || static_cast<std::size_t>(info.item.iItem) >= RowCount()) return;
+  const auto index = static_cast<std::size_t>(info.item.iItem);
+  const gui::BrowserRow& row = RowData(index);
+  if ((info.item.mask & LVIF_IMAGE) != 0) info.item.iImage = IconAndType(index).first;
   if ((info.item.mask & LVIF_TEXT) == 0) return;
   switch (info.item.iSubItem) {
     case 0:
       CopyText(row.name, info.item.pszText, info.item.cchTextMax);
       break;
     case 1:
-      CopyText(SizeText(row), info.item.pszText, info.item.cchTextMax);
+      CopyText(SizeText(row, Detailed(index)), info.item.pszText, info.item.cchTextMax);
       break;
     case 2:
-      CopyText(row.type, info.item.pszText, info.item.cchTextMax);
+      CopyText(IconAndType(index).second, info.item.pszText, info.item.cchTextMax);
       break;
     case 3:
-      CopyText(ModifiedText(row), info.item.pszText, info.item.cchTextMax);
+      CopyText(ModifiedText(row, Detailed(index)), info.item.pszText, info.item.cchTextMax);
       break;
     default:
       break;
@@ -262,7 +348,8 @@ std::vector<std::wstring> ShellList::SelectedPaths() const {
   if (ReadThroughShell()) return paths;
   for (int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED); row >= 0;
        row = ListView_GetNextItem(list_, row, LVNI_SELECTED)) {
-    paths.push_back(JoinPath(path_, rows_[static_cast<std::size_t>(row)].name));
+    if (static_cast<std::size_t>(row) < RowCount())
+      paths.push_back(JoinPath(path_, RowData(static_cast<std::size_t>(row)).name));
   }
   return paths;
 }
@@ -271,18 +358,19 @@ std::vector<Pidl> ShellList::SelectedItems() const {
   std::vector<Pidl> items;
   for (int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED); row >= 0;
        row = ListView_GetNextItem(list_, row, LVNI_SELECTED)) {
-    const ListRow& data = rows_[static_cast<std::size_t>(row)];
-    if (data.child) {
-      items.push_back(CombinePidl(folder_.get(), data.child.get()));
-      continue;
-    }
-    ITEMIDLIST* item = nullptr;
-    if (SUCCEEDED(
-            SHParseDisplayName(JoinPath(path_, data.name).c_str(), nullptr, &item, 0, nullptr))) {
-      items.emplace_back(item);
-    }
+    if (Pidl item = ItemOf(static_cast<std::size_t>(row))) items.push_back(std::move(item));
   }
   return items;
+}
+
+Pidl ShellList::ItemOf(std::size_t row) const {
+  if (ReadThroughShell()) return CombinePidl(folder_.get(), shellRows_[row].child.get());
+  ITEMIDLIST* item = nullptr;
+  if (FAILED(SHParseDisplayName(JoinPath(path_, RowData(row).name).c_str(), nullptr, &item, 0,
+                                nullptr))) {
+    return {};
+  }
+  return Pidl(item);
 }
 
 int ShellList::RowAt(POINT screen) const {
@@ -294,9 +382,9 @@ int ShellList::RowAt(POINT screen) const {
 }
 
 std::wstring ShellList::FolderPathOf(int row) const {
-  if (ReadThroughShell() || row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return {};
-  const ListRow& data = rows_[static_cast<std::size_t>(row)];
-  return data.folder ? JoinPath(path_, data.name) : std::wstring();
+  if (ReadThroughShell() || row < 0 || static_cast<std::size_t>(row) >= RowCount()) return {};
+  const gui::BrowserRow& data = RowData(static_cast<std::size_t>(row));
+  return data.isFolder ? JoinPath(path_, data.name) : std::wstring();
 }
 
 void ShellList::EditName() {
@@ -324,22 +412,19 @@ void ShellList::SetDropTarget(int row) {
 LRESULT ShellList::OnEndLabelEdit(const NMLVDISPINFOW& info) {
   editing_ = false;
   // Rows that came in meanwhile, once this one is renamed.
-  if (reading_) PostMessageW(list_, rowsMessage_, 0, 0);
-  if (info.item.pszText == nullptr || *info.item.pszText == L'\0' || info.item.iItem < 0 ||
-      static_cast<std::size_t>(info.item.iItem) >= rows_.size()) {
+  PostMessageW(list_, rowsMessage_, 0, 0);
+  if (ReadThroughShell() || info.item.pszText == nullptr || *info.item.pszText == L'\0' ||
+      info.item.iItem < 0 || static_cast<std::size_t>(info.item.iItem) >= RowCount()) {
     return FALSE;
   }
-  ListRow& row = rows_[static_cast<std::size_t>(info.item.iItem)];
-  const std::wstring error =
-      MoveWithoutReplacing(JoinPath(path_, row.name), JoinPath(path_, info.item.pszText));
+  const auto index = static_cast<std::size_t>(info.item.iItem);
+  const std::wstring error = browser_.Rename(index, info.item.pszText);
   if (!error.empty()) {
     if (onError) onError(error);
     return FALSE;
   }
-  row.name = info.item.pszText;
-  row.icon = -1;  // a new extension may bring another icon and type
   ListView_RedrawItems(list_, info.item.iItem, info.item.iItem);
-  if (row.folder && onFolderRenamed) onFolderRenamed();
+  if (RowData(index).isFolder && onFolderRenamed) onFolderRenamed();
   return TRUE;
 }
 
@@ -350,28 +435,19 @@ LRESULT ShellList::OnNotify(NMHDR* header) {
       return 0;
     case LVN_ITEMACTIVATE: {
       const int row = reinterpret_cast<NMITEMACTIVATE*>(header)->iItem;
-      if (row < 0 || static_cast<std::size_t>(row) >= rows_.size() ||
-          !rows_[static_cast<std::size_t>(row)].folder) {
+      if (row < 0 || static_cast<std::size_t>(row) >= RowCount() ||
+          !RowData(static_cast<std::size_t>(row)).isFolder) {
         return 0;
       }
-      const ListRow& data = rows_[static_cast<std::size_t>(row)];
-      Pidl item;
-      if (data.child) {
-        item = CombinePidl(folder_.get(), data.child.get());
-      } else {
-        ITEMIDLIST* raw = nullptr;
-        if (SUCCEEDED(SHParseDisplayName(JoinPath(path_, data.name).c_str(), nullptr, &raw, 0,
-                                         nullptr))) {
-          item.reset(raw);
-        }
-      }
+      const Pidl item = ItemOf(static_cast<std::size_t>(row));
       if (item && onOpenFolder) onOpenFolder(item.get());
       return 0;
     }
     case LVN_COLUMNCLICK: {
-      const auto column = static_cast<SortColumn>(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
-      ascending_ = column == sortColumn_ ? !ascending_ : true;
-      sortColumn_ = column;
+      const auto column =
+          static_cast<gui::SortColumn>(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
+      order_.ascending = column == order_.column ? !order_.ascending : true;
+      order_.column = column;
       SortAndShow();
       return 0;
     }
@@ -410,8 +486,8 @@ LRESULT ShellList::OnNotify(NMHDR* header) {
       auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
       if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
       const auto row = static_cast<std::size_t>(draw->nmcd.dwItemSpec);
-      if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && row < rows_.size() &&
-          (rows_[row].attributes & FILE_ATTRIBUTE_COMPRESSED) != 0) {
+      if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && row < RowCount() &&
+          RowData(row).compressed) {
         draw->clrText = RGB(0, 0, 255);  // compressed files in blue, as Explorer draws them
       }
       return CDRF_DODEFAULT;

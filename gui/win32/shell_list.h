@@ -1,18 +1,23 @@
 // lv1: the folder list, a details view (name, size, type, date modified) of
 // the folder chosen in the tree: its subfolders and the files that match the
 // mask, with the shell's icons; renaming in place; a double-click on a
-// folder opens it. Rows are read on a thread of their own and come in while
-// the window goes on answering; they are kept here and drawn on demand (an
-// owner-data list), so a folder of many files costs little.
+// folder opens it. A folder of the file system is the core's folder browser
+// (gui/core/folder_browser.h), whose rows come in from its thread while the
+// window goes on answering; they are drawn on demand (an owner-data list), so
+// a folder of many files costs little. Only a folder without a path (the
+// desktop's namespace, This PC) is read here, through the shell.
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "folder_reader.h"
+#include "folder_browser.h"
 #include "folder_rows.h"
 #include "win32_ui.h"
 #include "window_basics.h"
@@ -21,6 +26,7 @@ namespace qarn::win32 {
 
 class ShellList {
  public:
+  ShellList();
   void Create(HWND parent, int id, Dpi dpi);
   HWND hwnd() const { return list_; }
   /// Rescales the columns from one DPI to another.
@@ -47,7 +53,12 @@ class ShellList {
   /// Reads the shown folder afresh.
   void Refresh();
   /// Whether the shown folder is still being read.
-  bool Reading() const { return reading_; }
+  bool Reading() const { return !ReadThroughShell() && browser_.Reading(); }
+  /// Folders moved into from a drop: the core's move, its failures' texts.
+  gui::FolderBrowser::DropOutcome MoveInto(const std::vector<std::wstring>& paths,
+                                           const std::wstring& folder) {
+    return browser_.MoveInto(paths, folder);
+  }
 
   /// The shown folder's path; empty while it is read through the shell.
   const std::wstring& FolderPath() const { return path_; }
@@ -75,16 +86,28 @@ class ShellList {
   /// Starts reading the folder; `keepRows`: the rows shown stay until the
   /// first new ones come.
   void Reload(bool keepRows);
-  /// Takes the rows the reader has ready.
+  /// Takes the batches the browser's thread has handed over.
   void TakeRows();
+  /// The text of the list's state, shown over an empty list and readable as
+  /// the list's window text.
+  void ShowState();
+  void PaintState();
   void ShowCount();
   void SortAndShow();
   void ShowSortArrow();
   /// Keeps the selection on the same rows while they move.
   void MarkSelection();
-  void RestoreSelection();
+  /// False when no row was marked.
+  bool RestoreSelection();
   POINT KeyboardMenuPoint() const;
-  void LoadIconAndType(ListRow& row) const;
+  std::size_t RowCount() const;
+  const gui::BrowserRow& RowData(std::size_t row) const;
+  gui::BrowserRow& RowData(std::size_t row);
+  bool Detailed(std::size_t row) const;
+  /// The shell's item of a row.
+  Pidl ItemOf(std::size_t row) const;
+  /// The shell's icon and type name of a row, looked up when first shown.
+  const std::pair<int, std::wstring>& IconAndType(std::size_t row) const;
   void GetDisplayInfo(NMLVDISPINFOW& info);
   LRESULT OnEndLabelEdit(const NMLVDISPINFOW& info);
   bool ReadThroughShell() const { return path_.empty(); }
@@ -93,17 +116,21 @@ class ShellList {
   Pidl folder_;
   std::wstring path_;
   std::wstring mask_ = L"*.*";
-  std::vector<ListRow> rows_;
-  FolderReader reader_;
+  // The rows of a folder read through the shell.
+  std::vector<ShellRow> shellRows_;
   UINT rowsMessage_ = 0;
-  bool reading_ = false;
-  bool stale_ = false;    // rows_ are of the reading before the present one
+  // Batches from the browser's thread, waiting for the window's.
+  std::mutex batchesMutex_;
+  std::deque<std::shared_ptr<gui::FolderBrowser::Batch>> batches_;
   bool editing_ = false;  // a name is being edited: the rows keep their places
-  // Icon and type name of each extension (lower case) met so far.
+  // Icon and type name of each extension (lower case) met so far, and of
+  // each folder or file whose icon is its own, by name.
   mutable std::unordered_map<std::wstring, std::pair<int, std::wstring>> kinds_;
-  SortColumn sortColumn_ = SortColumn::Name;
-  bool ascending_ = true;
+  mutable std::unordered_map<std::wstring, std::pair<int, std::wstring>> ownIcons_;
+  gui::RowOrder order_;
   int dropTarget_ = -1;
+  // Last: its thread ends before anything it hands batches to goes.
+  gui::FolderBrowser browser_;
 };
 
 }  // namespace qarn::win32

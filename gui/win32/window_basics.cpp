@@ -1,6 +1,7 @@
 #include "window_basics.h"
 
-#include "win_message.h"
+#include "file_system.h"
+#include "folder_browser.h"
 
 namespace qarn::win32 {
 
@@ -60,10 +61,10 @@ bool IsWithin(const std::wstring& path, const std::wstring& folder) {
 }
 
 std::wstring MoveWithoutReplacing(const std::wstring& from, const std::wstring& to) {
-  // No MOVEFILE_REPLACE_EXISTING and no MOVEFILE_COPY_ALLOWED: a taken name
-  // or another volume refuses the move, as in an ordering run.
-  if (MoveFileExW(from.c_str(), to.c_str(), 0)) return {};
-  return L"MoveFileExW(" + from + L"): " + gui::SystemMessage(GetLastError());
+  // The engine's move, as in an ordering run: a taken name or another volume
+  // refuses it.
+  const OpResult moved = SystemFileSystem().MoveEntry(from, to);
+  return moved.ok() ? std::wstring() : gui::MoveFailureText(from, moved);
 }
 
 }  // namespace qarn::win32

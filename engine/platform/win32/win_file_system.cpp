@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "mask.h"
 #include "win_entry.h"
 #include "win_error.h"
 #include "win_time.h"
@@ -71,17 +72,21 @@ class WinFolder final : public Folder {
 
   OpResult List(const Text& mask, NameList& names) override {
     names = NameList();
+    // Every name, filtered by the mask's own rules: the system's search by
+    // the mask would also match 8.3 short names ("*.tex" finding
+    // "notes.texts" by NOTES~1.TEX) and follow DOS's rules for "?" and ".".
+    const Mask matcher(mask);
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(PathOf(mask).c_str(), &found);
+    const HANDLE search =
+        FindFirstFileExW(PathOf(L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
-      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return {};
-      // A mask that Windows finds no valid name in fails as the folder itself
-      // would not; only the folder's own search tells the two apart.
-      return FolderReadable();
+      // An empty root of a drive yields no entry at all, not even "." and "..".
+      return error == ERROR_FILE_NOT_FOUND ? OpResult{} : ResultFromWin32Error(error);
     }
     do {
-      names.Add(found.cFileName);
+      if (matcher.Matches(found.cFileName)) names.Add(found.cFileName);
     } while (FindNextFileW(search, &found));
     const DWORD error = GetLastError();
     FindClose(search);
@@ -131,19 +136,6 @@ class WinFolder final : public Folder {
 
  private:
   Text PathOf(TextView relative) const { return Text(prefix_).append(relative); }
-
-  OpResult FolderReadable() const {
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(PathOf(L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      // An empty root of a drive yields no entry at all, not even "." and "..".
-      if (error == ERROR_FILE_NOT_FOUND) return {};
-      return ResultFromWin32Error(error);
-    }
-    FindClose(search);
-    return {};
-  }
 
   Text prefix_;
 };

@@ -38,9 +38,10 @@ std::set<Text> WithoutDots(const Names& names) {
   return out;
 }
 
-TEST(WinFolder, ListsByThePlatformsWildcards) {
+TEST(WinFolder, ListsByTheMasksOwnRules) {
   TempFolder dir;
-  for (const wchar_t* name : {L"a.txt", L"B.TXT", L"ab.txt", L"README", L"photo.jpg"}) {
+  for (const wchar_t* name :
+       {L"a.txt", L"B.TXT", L"ab.txt", L"README", L"photo.jpg", L"notes.texts"}) {
     dir.Write(name);
   }
   dir.MakeFolder(L"sub.txt");
@@ -49,12 +50,16 @@ TEST(WinFolder, ListsByThePlatformsWildcards) {
     std::set<Text> names;
   };
   const std::vector<Case> cases = {
-      {L"*.*", {L"a.txt", L"B.TXT", L"ab.txt", L"README", L"photo.jpg", L"sub.txt"}},
-      {L"*", {L"a.txt", L"B.TXT", L"ab.txt", L"README", L"photo.jpg", L"sub.txt"}},
+      {L"*.*",
+       {L"a.txt", L"B.TXT", L"ab.txt", L"README", L"photo.jpg", L"notes.texts", L"sub.txt"}},
+      {L"*", {L"a.txt", L"B.TXT", L"ab.txt", L"README", L"photo.jpg", L"notes.texts", L"sub.txt"}},
       {L"*.txt", {L"a.txt", L"B.TXT", L"ab.txt", L"sub.txt"}},
       {L"?.txt", {L"a.txt", L"B.TXT"}},
       {L"readme", {L"README"}},
       {L"*.png", {}},
+      // Not by its 8.3 short name NOTES~1.TEX, as the system's search would.
+      {L"*.tex", {}},
+      {L"*.", {}},
       {L"", {}},
   };
   auto folder = Open(dir.path());
@@ -76,8 +81,8 @@ TEST(WinFileSystem, IdentityIsTheSameForEverySpellingOfAFolder) {
   FileSystem& fs = SystemFileSystem();
   const auto tools = fs.IdentityOf(dir / L"Tools");
   ASSERT_TRUE(tools);
-  for (const Text& spelling : {dir / L"tools", dir / L"TOOLS\\", dir / L"Tools\\.",
-                               dir / L"Other\\..\\Tools"}) {
+  for (const Text& spelling :
+       {dir / L"tools", dir / L"TOOLS\\", dir / L"Tools\\.", dir / L"Other\\..\\Tools"}) {
     EXPECT_EQ(fs.IdentityOf(spelling), tools) << spelling.size();
   }
   wchar_t shortName[MAX_PATH];

@@ -1,7 +1,8 @@
 // For scripts/bench-list-win: starts QarnG.exe (the path given) on a
-// folder and times how long the window takes to show, to list every file of
-// the folder, and the longest time its thread left a message unanswered
-// meanwhile. One line of milliseconds on standard output.
+// folder and times how long the window takes to show, and from then on to
+// show the folder's first rows and every file of the folder, and the longest
+// time its thread left a message unanswered meanwhile. One line of
+// milliseconds on standard output.
 //
 // Usage: qarng_list_timing QARNG_EXE FOLDER
 #include <windows.h>
@@ -54,19 +55,25 @@ int wmain(int argc, wchar_t** argv) {
     return 1;
   }
   const ULONGLONG shown = GetTickCount64();
+  // The list is polled as it fills: the first rows, every row, and the
+  // window's answer to each poll meanwhile.
   ULONGLONG longestPause = 0;
+  ULONGLONG firstRows = 0;
   int rows = 0;
-  for (int tries = 0; tries < 30000; ++tries) {
+  for (int tries = 0; tries < 60000; ++tries) {
     const ULONGLONG before = GetTickCount64();
     DWORD_PTR result = 0;
     SendMessageTimeoutW(window->form(), WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result);
     longestPause = std::max(longestPause, GetTickCount64() - before);
-    rows = window->ListRows();
-    if (rows == entries) break;
-    Sleep(10);
+    rows = window->ListRowsNow();
+    if (rows > 0 && firstRows == 0) firstRows = GetTickCount64();
+    if (rows == entries && !window->ListReading()) break;
+    Sleep(5);
   }
   const ULONGLONG listed = GetTickCount64();
-  std::printf("rows %d  window shown %llu ms  all rows %llu ms  longest pause %llu ms\n", rows,
-              shown - start, listed - start, longestPause);
+  std::printf(
+      "rows %d  window shown %llu ms  first rows %llu ms after it  all rows %llu ms after it  "
+      "longest pause %llu ms\n",
+      rows, shown - start, firstRows - shown, listed - shown, longestPause);
   return rows == entries ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // (test_answers.h), set in this process's environment before the start.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -73,6 +74,41 @@ class QarnGWindow {
   int ListRowsNow() const {
     return static_cast<int>(Send(Control(IDC_LV1), LVM_GETITEMCOUNT, 0, 0));
   }
+  /// The names the folder list shows, in its order, once it has read its
+  /// folder.
+  std::vector<std::wstring> ListNames() const {
+    WaitForList();
+    std::vector<std::wstring> names;
+    constexpr std::size_t kCapacity = 1024;
+    const SIZE_T size = sizeof(LVITEMW) + kCapacity * sizeof(wchar_t);
+    auto* remote =
+        static_cast<char*>(VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    if (remote == nullptr) return names;
+    for (int row = 0; row < ListRowsNow(); ++row) {
+      LVITEMW item{};
+      item.iSubItem = 0;
+      item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+      item.cchTextMax = static_cast<int>(kCapacity);
+      WriteProcessMemory(process_, remote, &item, sizeof item, nullptr);
+      const auto length = static_cast<std::size_t>(Send(Control(IDC_LV1), LVM_GETITEMTEXTW,
+                                                        static_cast<WPARAM>(row),
+                                                        reinterpret_cast<LPARAM>(remote)));
+      std::wstring name(std::min(length, kCapacity), L'\0');
+      ReadProcessMemory(process_, remote + sizeof(LVITEMW), name.data(),
+                        name.size() * sizeof(wchar_t), nullptr);
+      names.push_back(name);
+    }
+    VirtualFreeEx(process_, remote, 0, MEM_RELEASE);
+    return names;
+  }
+  /// What the folder list says of its folder when it cannot show it (it
+  /// cannot be read, it has gone); empty otherwise. The list's window text.
+  std::wstring ListState() const {
+    WaitForList();
+    return Text(IDC_LV1);
+  }
+  /// A key pressed in the folder list (F5 reads its folder afresh).
+  void PressInList(WORD key) const { Send(Control(IDC_LV1), WM_KEYDOWN, key, 0); }
   int SortItem() const { return static_cast<int>(Send(Control(IDC_CBB1), CB_GETCURSEL, 0, 0)); }
 
   /// As typing would: the box tells its window of the change.

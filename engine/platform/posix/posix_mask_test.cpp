@@ -1,44 +1,23 @@
-#include "mask.h"
-
+// The mask and the first-character key on names that are not valid UTF-8,
+// which only Linux has.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "mask.h"
 #include "name_keys.h"
-#include "text.h"
 
 namespace qarn {
 namespace {
 
-TEST(Mask, FollowsTheFourWildcardRules) {
+TEST(Mask, BytesThatAreNotUtf8MatchOnlyThemselves) {
   struct Case {
     std::string mask;
     std::string name;
     bool matches;
   };
   const std::vector<Case> cases = {
-      {"*.*", "README", true},
-      {"*.*", ".profile", true},
-      {"*", "README", true},
-      {"", "README", false},
-      {"*.txt", "a.txt", true},
-      {"*.txt", "a.TXT", true},
-      {"*.TXT", "a.txt.bak", false},
-      {"*.txt", "txt", false},
-      {"a*", "a", true},
-      {"*a*b", "xxaxxb", true},
-      {"*a*b", "xxaxxbc", false},
-      {"?.jpg", "a.jpg", true},
-      {"?.jpg", "ab.jpg", false},
-      {"IMG_????.*", "img_0042.JPG", true},
-      {"*.*.*", "a.b", false},
-      {"report", "Report", true},
-      // Letter case is ignored beyond ASCII, and "?" takes one whole character.
-      {"ÄRGER*", "ärger.txt", true},
-      {"\xC3\x89T\xC3\x89.*", "\xC3\xA9t\xC3\xA9.png", true},  // ÉTÉ vs été
-      {"?.txt", "\xC3\xA9.txt", true},
-      {"?.txt", "\xF0\x9F\x93\xB7.txt", true},  // a character beyond the BMP
-      // Bytes that are not valid UTF-8 match only themselves.
       {"\xFF*",
        "\xFF"
        "abc",
@@ -51,7 +30,8 @@ TEST(Mask, FollowsTheFourWildcardRules) {
        "\xFF"
        "abc",
        true},
-      {"\xC3*", "\xC3\xA9", false},
+      {"\xC3*", "\xC3\xA9", false},  // a lead byte is not the character it begins
+      {"*.txt", "\xFF.TXT", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Mask(c.mask).Matches(c.name), c.matches) << c.mask << " vs " << c.name;
