@@ -1,8 +1,10 @@
-// For scripts/bench-list-win: starts QarnG.exe (the path given) on a
-// folder and times how long the window takes to show, and from then on to
-// show the folder's first rows and every file of the folder, and the longest
-// time its thread left a message unanswered meanwhile. One line of
-// milliseconds on standard output.
+// For scripts/bench-list-win: starts QarnG.exe (the path given) on the
+// parent of a folder, waits until it has settled, then chooses the folder in
+// the tree as a click does, and times how long the window takes from that
+// choice to show the folder's first rows and every file of the folder, and
+// the longest time its thread left a message unanswered meanwhile. The
+// folder must be the parent's only subfolder. One line of milliseconds on
+// standard output.
 //
 // Usage: qarng_list_timing QARNG_EXE FOLDER
 #include <windows.h>
@@ -47,14 +49,19 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring answers = std::wstring(folder) + L".answers";
   SetEnvironmentVariableW(L"QARNG_TEST_ANSWERS", answers.c_str());
   SetEnvironmentVariableW(L"QARNG_TEST_LOG", (answers + L".log").c_str());
+  std::wstring parent = folder;
+  parent.resize(parent.find_last_of(L'\\'));
   const ULONGLONG start = GetTickCount64();
   const auto window =
-      qarn::testing::QarnGWindow::Start(L"\"" + program + L"\" \"" + folder + L"\"", 600000);
+      qarn::testing::QarnGWindow::Start(L"\"" + program + L"\" \"" + parent + L"\"", 600000);
   if (window == nullptr) {
     std::printf("no window in ten minutes\n");
     return 1;
   }
-  const ULONGLONG shown = GetTickCount64();
+  window->WaitForList();
+  const ULONGLONG started = GetTickCount64();
+  // The window has shown its parent and is idle; now the folder is chosen.
+  const ULONGLONG shown = window->ChooseOnlySubfolderInTree();
   // The list is polled as it fills: the first rows, every row, and the
   // window's answer to each poll meanwhile.
   ULONGLONG longestPause = 0;
@@ -72,8 +79,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   const ULONGLONG listed = GetTickCount64();
   std::printf(
-      "rows %d  window shown %llu ms  first rows %llu ms after it  all rows %llu ms after it  "
-      "longest pause %llu ms\n",
-      rows, shown - start, firstRows - shown, listed - shown, longestPause);
+      "rows %d  window ready %llu ms  first rows %llu ms after the choice  all rows %llu ms "
+      "after it  longest pause %llu ms\n",
+      rows, started - start, firstRows - shown, listed - shown, longestPause);
   return rows == entries ? 0 : 1;
 }

@@ -169,6 +169,18 @@ class QarnGWindow {
     Send(Control(IDC_TV1), TVM_SELECTITEM, TVGN_CARET, TreeNode(steps));
   }
 
+  /// Opens the selected node of the tree and selects its first child, as a
+  /// click does; the tick count just before the click.
+  ULONGLONG ChooseOnlySubfolderInTree() const {
+    const HWND tree = Control(IDC_TV1);
+    const LPARAM selected = TreeNode({});
+    Send(tree, TVM_EXPAND, TVE_EXPAND, selected);
+    const LPARAM child = TreeNode({TVGN_CHILD});
+    const ULONGLONG before = GetTickCount64();
+    Send(tree, TVM_SELECTITEM, TVGN_CARET, child);
+    return before;
+  }
+
   /// Starts editing the name of a row of the folder list, types `name` and
   /// presses Enter, as a person renames a file in place.
   void RenameListRow(int row, const std::wstring& name) const {
