@@ -43,7 +43,7 @@ class FakeFolder final : public Folder {
       if (it == fs_.entries_.end() || !(all || name == mask)) continue;
       // As readdir tells it: a regular file, or something else. No file
       // number: the run asks each entry's status.
-      const bool file = it->second.kind == FakeFileSystem::Kind::File;
+      const bool file = it->second.kind == FakeFileSystem::Kind::File && !it->second.system;
       names.Add(name, file ? ListedKind::File : ListedKind::Other, 0);
     }
     return {};
@@ -63,6 +63,7 @@ class FakeFolder final : public Folder {
     info.creation = fs_.birthTimes ? entry.creation : entry.modified;
     info.identity = {1, entry.id};
     info.size = entry.content.size();
+    info.system = entry.system;
     switch (entry.kind) {
       case FakeFileSystem::Kind::Directory:
       case FakeFileSystem::Kind::LinkToDirectory:

@@ -27,6 +27,7 @@ class FakeFileSystem final : public FileSystem {
     Text content;                  // identifies a file, so tests can tell files apart after moves
     std::uint64_t id = 0;          // its file number; Add gives each entry its own
     std::uint64_t generation = 0;  // a folder's generation; 0: none kept
+    bool system = false;           // Windows' system attribute (EntryInfo::system)
   };
 
   /// Whether the status call tells birth times, as on ext4, XFS, Btrfs and

@@ -16,9 +16,10 @@
 
 namespace qarn {
 
-/// `InPlace` is no failure of the system: the file is already in the folder
-/// its key names (the key names the ordered folder itself), so nothing was
-/// asked of the file system.
+/// `InPlace` and `SystemFile` are no failures of the system, and nothing was
+/// asked of the file system: the file is already in the folder its key names
+/// (the key names the ordered folder itself), or it is one of the files
+/// Windows keeps for itself (EntryInfo::system), which stays where it is.
 enum class Status {
   Ok,
   AlreadyExists,
@@ -27,7 +28,8 @@ enum class Status {
   Unsupported,
   AccessDenied,
   Other,
-  InPlace
+  InPlace,
+  SystemFile
 };
 
 /// Outcome of a file operation: a status and, when it failed, the system's
@@ -38,7 +40,9 @@ struct OpResult {
 
   bool ok() const { return status == Status::Ok; }
   /// A file that stayed for a reason other than being where it belongs.
-  bool failed() const { return status != Status::Ok && status != Status::InPlace; }
+  bool failed() const {
+    return status != Status::Ok && status != Status::InPlace && status != Status::SystemFile;
+  }
 };
 
 /// An entry's identity: the device (the volume serial number on Windows) and
@@ -77,6 +81,12 @@ struct EntryInfo {
   /// size. Known together with the creation time.
   FileIdentity identity;
   std::uint64_t size = 0;
+
+  /// The entry carries Windows' system attribute, as desktop.ini, which
+  /// gives a folder its name and icon in Explorer, and Thumbs.db do: moved,
+  /// such a file no longer does its work. Known with the creation time;
+  /// never on Linux.
+  bool system = false;
 };
 
 /// What a look at a path finds, without changing anything: nothing, a
@@ -125,7 +135,10 @@ struct EntryFacts {
 
 /// An open folder. Relative paths may hold the separator (a key does not on
 /// Linux, but may on Windows) and are never absolute. A `name` is a view
-/// into a NameList and so is followed by a NUL.
+/// into a NameList and so is followed by a NUL. The last part of a path is
+/// an entry's name as listed, the parts before it a key's subfolders; the
+/// path names a subfolder itself in CreateDirectory, RemoveEmptyDirectory,
+/// ExamineSubfolder, DirectoryGeneration, and Look of a path of one part.
 class Folder {
  public:
   virtual ~Folder() = default;
@@ -139,6 +152,10 @@ class Folder {
 
   /// One status call on the entry `name`.
   virtual EntryInfo Examine(TextView name) = 0;
+  /// One status call on the subfolder `key` names, as CreateDirectory reads
+  /// it (where the platform reads a name it makes otherwise than one it
+  /// lists: Windows drops a trailing dot).
+  virtual EntryInfo ExamineSubfolder(const Text& key) { return Examine(key); }
 
   /// Creates the one directory `relativePath`; its parent must exist.
   virtual OpResult CreateDirectory(const Text& relativePath) = 0;

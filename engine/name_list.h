@@ -9,7 +9,9 @@
 namespace qarn {
 
 /// What a listing tells of an entry's kind, where it tells anything: a
-/// regular file, or something else (a folder, a link, a device...).
+/// regular file, or something else (a folder, a link, a device...). A file
+/// the run would leave for its status (EntryInfo::system) is no `File`: the
+/// run moves a `File` on the listing's word alone.
 enum class ListedKind : std::uint8_t { Unknown, File, Other };
 
 /// A listing of a million names costs two growing blocks instead of a

@@ -22,6 +22,11 @@ const OpResult& InPlace() {
   return inPlace;
 }
 
+const OpResult& SystemFile() {
+  static const OpResult systemFile{Status::SystemFile, QARN_T("system file")};
+  return systemFile;
+}
+
 bool IsBlankOrControl(TChar c) { return static_cast<std::make_unsigned_t<TChar>>(c) <= 0x20; }
 
 // Date keys lose leading and trailing blanks and control characters, so the
@@ -158,6 +163,12 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
       // belongs. No move is tried, as it could only be onto the file itself.
       if (NamesTheFolderItself(key)) {
         moves.Known(name, key, InPlace(), action);
+        continue;
+      }
+      // Windows' own files (desktop.ini, Thumbs.db) do their work only where
+      // they are. The user asked nothing wrong: it is no failure.
+      if (info.system) {
+        moves.Known(name, key, SystemFile(), action);
         continue;
       }
       target.assign(key).append(1, kSeparator).append(name);

@@ -104,6 +104,58 @@ TEST(OrderFolder, NameModesMoveEachFileIntoItsKeyAndReportIt) {
   }
 }
 
+// Windows' own files (desktop.ini gives a folder its name and icon in
+// Explorer) stay where they are in every mode, with a line that says why,
+// and count as no failure: in a run, a run with a journal, and a preview.
+TEST(OrderFolder, ASystemFileStaysWhereItIsAndIsNoFailure) {
+  struct Case {
+    SortType type;
+    bool journal;
+    bool preview;
+  };
+  std::vector<Case> cases;
+  for (const SortType type :
+       {SortType::Extension, SortType::FirstCharacter, SortType::DateModified,
+        SortType::YearModified, SortType::YearMonthModified, SortType::DateCreated,
+        SortType::YearCreated, SortType::YearMonthCreated}) {
+    cases.push_back({type, false, false});
+    cases.push_back({type, true, false});
+    cases.push_back({type, false, true});
+  }
+  for (const Case& c : cases) {
+    Fixture f;
+    FakeFileSystem::Entry desktop = File(QARN_T("desktop"));
+    desktop.system = true;
+    f.fs.Add(QARN_T("desktop.ini"), desktop);
+    f.fs.Add(QARN_T("a.ini"), File(QARN_T("a")));
+    FakeJournalStore journal;
+    OrderRequest request{f.folder, QARN_T("*.*"), c.type, 0};
+    RunEnvironment env{f.fs,     f.clock, f.dates, Wording::Console, c.journal ? &journal : nullptr,
+                       c.preview};
+    const RunSummary summary = OrderFolder(request, f.sink, env);
+
+    const std::string what = std::to_string(static_cast<int>(c.type)) +
+                             (c.journal ? " journal" : "") + (c.preview ? " preview" : "");
+    EXPECT_EQ(summary.tried, 2) << what;
+    EXPECT_EQ(summary.moved, 1) << what;
+    EXPECT_EQ(summary.notMoved, 0) << what;
+    EXPECT_TRUE(f.fs.At(QARN_T("desktop.ini"))) << what;
+    ASSERT_EQ(f.sink.lines.size(), 4u) << what;
+    // Both files have the same times: a date key is the other file's, the
+    // last part of its line.
+    Text key = f.sink.lines[2];
+    key.pop_back();
+    key.erase(0, key.rfind(kSeparator) + 1);
+    if (c.type == SortType::FirstCharacter) key = QARN_T("d");
+    EXPECT_EQ(
+        f.sink.lines[1],
+        FileLine(QARN_T("desktop.ini"),
+                 c.preview ? QARN_T(" would not move to: ") : QARN_T(" not moved to: "), key) +
+            QARN_T(" (system file)"))
+        << what;
+  }
+}
+
 TEST(OrderFolder, StartLineFollowsTheProgramsWording) {
   struct Case {
     SortType type;

@@ -141,7 +141,7 @@ OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
     if (created.status == Status::AlreadyExists) return moved;
     return created;
   }
-  const EntryInfo made = folder.Examine(subfolder);
+  const EntryInfo made = folder.ExamineSubfolder(subfolder);
   const std::optional<std::uint64_t> generation = folder.DirectoryGeneration(subfolder);
   if (journal != nullptr) journal->FolderCreated(made, generation);
   OpResult movedIn = folder.Move(name, target);
@@ -155,7 +155,7 @@ OpResult MoveIntoSubfolder(Folder& folder, TextView name, const Text& subfolder,
   // removes a folder by what it is rather than by its name.)
   // (On ext4 a folder made again within the same clock tick gets the same
   // number and birth time, but another generation.)
-  if (IsTheFolderMade(made, folder.Examine(subfolder)) &&
+  if (IsTheFolderMade(made, folder.ExamineSubfolder(subfolder)) &&
       folder.DirectoryGeneration(subfolder) == generation &&
       folder.RemoveEmptyDirectory(subfolder).ok() && journal != nullptr) {
     journal->FolderNotCreated();

@@ -61,7 +61,7 @@ bool IsTheFolderMade(const JournalRun::Created& made, const EntryInfo& now,
 }
 
 bool IsTheFolderMade(Folder& folder, const JournalRun::Created& made) {
-  return IsTheFolderMade(made, folder.Examine(made.key),
+  return IsTheFolderMade(made, folder.ExamineSubfolder(made.key),
                          made.generation ? folder.DirectoryGeneration(made.key) : std::nullopt);
 }
 

@@ -434,6 +434,119 @@ TEST(QarnExeUndo, APreviewChangesNothingAndAnUndoTakesTheRunBack) {
   EXPECT_EQ(nothing.out, Ansi(L"Nothing to undo in " + dir.path()) + "\r\n");
 }
 
+// Names Win32 reads otherwise than they are listed (a trailing dot or blank
+// dropped, a device): each is the file the listing gave, in every sort type,
+// moved or already in its folder, never an ended run, as its preview
+// foretells; and the undo puts them back.
+TEST(QarnExeUndo, NamesWin32WouldReadOtherwiseAreMovedAndTakenBack) {
+  constexpr long long kJune2023 = 1686830400;  // 2023-06-15 12:00 UTC
+  const std::vector<std::wstring> names = {L"notes.", L"notes..", L"trailing ", L"CON.txt",
+                                           L"aux",    L"nul.",    L"a.txt "};
+  wchar_t date[80];
+  const SYSTEMTIME june{2023, 6, 0, 15, 12, 0, 0, 0};
+  GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &june, nullptr, date, 80, nullptr);
+  std::wstring shortDate = date;
+  std::replace(shortDate.begin(), shortDate.end(), L'/', L'-');
+  struct Case {
+    const wchar_t* sortSwitch;
+    std::vector<std::wstring> keys;  // each name's, in order; empty: in place
+  };
+  const std::vector<Case> cases = {
+      {L"-t", {L"", L"", L"noExt", L"txt", L"noExt", L"", L"txt "}},
+      {L"-a", {L"n", L"n", L"t", L"C", L"a", L"n", L"a"}},
+      {L"-my", std::vector<std::wstring>(names.size(), L"2023")},
+      {L"-mm", std::vector<std::wstring>(names.size(), L"2023-6")},
+      {L"-md", std::vector<std::wstring>(names.size(), shortDate)},
+      {L"-cy", std::vector<std::wstring>(names.size(), L"2023")},
+  };
+  for (const Case& c : cases) {
+    LocalAppData state;
+    TempFolder dir;
+    for (const std::wstring& name : names) {
+      dir.Write(name, "x");
+      dir.SetTimes(name, kJune2023, kJune2023);
+    }
+    const std::set<std::wstring> before = dir.Tree();
+    std::set<std::string> foretold;
+    std::set<std::string> expected;
+    std::set<std::wstring> after;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::wstring& key = c.keys[i];
+      // A key's subfolder is named as Win32 reads the key: "txt " is "txt".
+      std::wstring folder = key;
+      while (!folder.empty() && (folder.back() == L'.' || folder.back() == L' ')) folder.pop_back();
+      const std::wstring start = L"file: " + names[i];
+      if (key.empty()) {
+        const std::wstring rest = dir.path() + L"\\\\ (already in that folder)";
+        foretold.insert(Ansi(start + L" would not move to: " + rest));
+        expected.insert(Ansi(start + L" not moved to: " + rest));
+        after.insert(names[i]);
+      } else {
+        const std::wstring rest = dir.path() + L"\\" + key + L"\\";
+        foretold.insert(Ansi(start + L" would move to: " + rest));
+        expected.insert(Ansi(start + L" moved to: " + rest));
+        after.insert(folder + L"\\");
+        after.insert(folder + L"\\" + names[i]);
+      }
+    }
+    const auto fileLines = [&names](const ProgramResult& result) {
+      const std::vector<std::string> lines = result.Lines();
+      EXPECT_EQ(lines.size(), names.size() + 2) << result.out;
+      if (lines.size() < 2) return std::set<std::string>();
+      EXPECT_EQ(lines.back(), "Finished !");
+      return std::set<std::string>(lines.begin() + 1, lines.end() - 1);
+    };
+
+    const ProgramResult preview =
+        Qarn(L"--dry-run " + Quoted(dir.path()) + L" * " + c.sortSwitch + L" 0");
+    EXPECT_EQ(preview.exitCode, 0u) << preview.out << preview.err;
+    EXPECT_EQ(fileLines(preview), foretold) << Ansi(c.sortSwitch);
+    EXPECT_EQ(dir.Tree(), before);
+
+    const ProgramResult run = Qarn(Quoted(dir.path()) + L" * " + c.sortSwitch + L" 0");
+    EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(fileLines(run), expected) << Ansi(c.sortSwitch);
+    EXPECT_EQ(dir.Tree(), after) << Ansi(c.sortSwitch);
+
+    const ProgramResult undo = Qarn(L"--undo " + Quoted(dir.path()));
+    EXPECT_EQ(undo.exitCode, 0u) << undo.out << undo.err;
+    EXPECT_EQ(dir.Tree(), before) << Ansi(c.sortSwitch) << undo.out;
+    for (const std::wstring& name : names) EXPECT_EQ(dir.Read(name), "x");
+  }
+}
+
+// desktop.ini gives a folder its name and icon in Explorer, and Thumbs.db
+// its thumbnails: files with the system attribute stay, in a run and in a
+// preview, and that is no failure.
+TEST(QarnExeRun, SystemFilesStayWhereTheyAre) {
+  TempFolder dir;
+  dir.Write(L"desktop.ini", "[.ShellClassInfo]");
+  dir.Write(L"Thumbs.db", "thumbs");
+  dir.Write(L"hidden.txt", "hidden");
+  dir.SetAttributes(L"desktop.ini", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN);
+  dir.SetAttributes(L"Thumbs.db", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN);
+  dir.SetAttributes(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+  const std::wstring folder = Quoted(dir.path());
+  for (const bool preview : {true, false}) {
+    const ProgramResult result = Qarn((preview ? L"--dry-run " : L"") + folder + L" * -t 0");
+    EXPECT_EQ(result.exitCode, 0u) << result.out << result.err;
+    const std::vector<std::string> lines = result.Lines();
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    const std::wstring stays = preview ? L" would not move to: " : L" not moved to: ";
+    const std::wstring moves = preview ? L" would move to: " : L" moved to: ";
+    EXPECT_EQ(std::set<std::string>(lines.begin() + 1, lines.end() - 1),
+              (std::set<std::string>{
+                  Ansi(L"file: desktop.ini" + stays + dir.path() + L"\\ini\\ (system file)"),
+                  Ansi(L"file: Thumbs.db" + stays + dir.path() + L"\\db\\ (system file)"),
+                  Ansi(L"file: hidden.txt" + moves + dir.path() + L"\\txt\\")}))
+        << preview;
+  }
+  EXPECT_EQ(dir.Tree(),
+            (std::set<std::wstring>{L"desktop.ini", L"Thumbs.db", L"txt\\", L"txt\\hidden.txt"}));
+  EXPECT_EQ(dir.Read(L"desktop.ini"), "[.ShellClassInfo]");
+}
+
 // Wine knows no 260-character limit; on Windows the manifest lifts it.
 TEST(QarnExe, DeclaresLongPathAwarenessInItsManifest) {
   const HMODULE image = LoadLibraryExW(QarnExe().c_str(), nullptr,

@@ -143,8 +143,9 @@ TEST(WindowRun, YesOrdersTheFolderShowingEachLineAndRefreshesTheViews) {
 }
 
 TEST(WindowRun, FilesThatStayAreCountedInAWarningWithTheirLines) {
-  // "notes." has an empty extension: it is already in its folder, which is
-  // no failure and is neither counted nor listed.
+  // "notes." has an empty extension: it is already in its folder; and
+  // desktop.ini is a system file, which stays. Neither is a failure, and
+  // neither is counted or listed.
   struct Case {
     std::vector<Text> failing;
     bool withInPlace;
@@ -158,7 +159,12 @@ TEST(WindowRun, FilesThatStayAreCountedInAWarningWithTheirLines) {
   for (const Case& c : cases) {
     TestWindow w;
     for (const TChar* name : {QARN_T("a.txt"), QARN_T("b.txt"), QARN_T("c.txt")}) w.AddFile(name);
-    if (c.withInPlace) w.AddFile(QARN_T("notes."));
+    if (c.withInPlace) {
+      w.AddFile(QARN_T("notes."));
+      FakeFileSystem::Entry desktop{FakeFileSystem::Kind::File, w.clock.now, w.clock.now, {}};
+      desktop.system = true;
+      w.fs.Add(QARN_T("desktop.ini"), desktop);
+    }
     for (const Text& name : c.failing) {
       w.fs.FailMove(name, Status::AccessDenied, QARN_T("Permission denied"));
     }

@@ -37,7 +37,7 @@ class PreviewSink final : public ProgressSink {
     if (file.outcome.ok()) {
       row.outcome = PreviewOutcome::WouldMove;
       ++rows_.wouldMove;
-    } else if (!file.outcome.failed()) {
+    } else if (file.outcome.status == Status::InPlace) {
       row.outcome = PreviewOutcome::InPlace;
       ++rows_.inPlace;
     } else {

@@ -37,6 +37,10 @@ void RunOrder(TestWindow& w) {
 TEST(WindowPreview, ListsWhatTheRunThenDoesAndChangesNothing) {
   TestWindow w;
   AddMixedFiles(w);
+  // Windows' own file stays, and says why.
+  FakeFileSystem::Entry desktop{FakeFileSystem::Kind::File, w.clock.now, w.clock.now, {}};
+  desktop.system = true;
+  w.fs.Add(QARN_T("desktop.ini"), desktop);
   w.StartOnWork(kByExtension);
   const std::vector<Text> before = w.fs.Paths();
 
@@ -58,6 +62,7 @@ TEST(WindowPreview, ListsWhatTheRunThenDoesAndChangesNothing) {
       {QARN_T("b.pdf"), QARN_T("pdf"), PreviewOutcome::WouldMove},
       {QARN_T("c.txt"), QARN_T("txt"), PreviewOutcome::WouldNotMove},
       {QARN_T("notes."), QARN_T(""), PreviewOutcome::InPlace},
+      {QARN_T("desktop.ini"), QARN_T("ini"), PreviewOutcome::WouldNotMove},
   };
   ASSERT_EQ(preview.rows.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -68,8 +73,9 @@ TEST(WindowPreview, ListsWhatTheRunThenDoesAndChangesNothing) {
   EXPECT_FALSE(preview.rows[2].reason.empty());
   EXPECT_EQ(PreviewOutcomeText(preview.rows[2]),
             QARN_T("would not move (") + preview.rows[2].reason + QARN_T(")"));
+  EXPECT_EQ(PreviewOutcomeText(preview.rows[4]), QARN_T("would not move (system file)"));
   EXPECT_EQ(PreviewCountsText(preview),
-            QARN_T("2 files would move, 1 would not move, 1 is already in place"));
+            QARN_T("2 files would move, 2 would not move, 1 is already in place"));
 
   // The run does just what the preview told, file by file.
   RunOrder(w);

@@ -19,23 +19,27 @@ class TempFolder {
     if (length == 0 || length > MAX_PATH) std::abort();
     static unsigned counter = 0;
     for (;;) {
-      path_ = std::wstring(temp, length) + L"quarrin-test-" + std::to_wstring(GetCurrentProcessId()) +
-              L"-" + std::to_wstring(++counter);
+      path_ = std::wstring(temp, length) + L"quarrin-test-" +
+              std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
       if (CreateDirectoryW(path_.c_str(), nullptr)) break;
       if (GetLastError() != ERROR_ALREADY_EXISTS) std::abort();
     }
   }
-  ~TempFolder() { RemoveTree(path_); }
+  ~TempFolder() { RemoveTree(L"\\\\?\\" + path_); }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::wstring& path() const { return path_; }
   std::wstring operator/(const std::wstring& relative) const { return path_ + L"\\" + relative; }
+  /// The same behind the long-path prefix, which keeps a name as it is
+  /// ("notes.", "aux") and passes 260 characters; the folder's own helpers
+  /// all use it, so that they make and remove such names too.
+  std::wstring Long(const std::wstring& relative) const { return L"\\\\?\\" + (*this / relative); }
 
   /// Writes a file whose content is `content`, or its name when that is empty.
   void Write(const std::wstring& relative, const std::string& content = {}) const {
-    const HANDLE file = CreateFileW((*this / relative).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(Long(relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) std::abort();
     const std::string bytes = content.empty() ? Narrow(relative) : content;
     DWORD written = 0;
@@ -46,10 +50,9 @@ class TempFolder {
   /// Sets the last-write and creation times (seconds since 1970, UTC);
   /// -1 leaves a time as it is.
   void SetTimes(const std::wstring& relative, long long modified, long long created = -1) const {
-    const HANDLE file =
-        CreateFileW((*this / relative).c_str(), FILE_WRITE_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = CreateFileW(Long(relative).c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) std::abort();
     const FILETIME modifiedTime = ToFileTime(modified);
     const FILETIME createdTime = ToFileTime(created);
@@ -58,19 +61,25 @@ class TempFolder {
     CloseHandle(file);
   }
 
+  /// Sets the attributes (FILE_ATTRIBUTE_SYSTEM, say) of an entry.
+  void SetAttributes(const std::wstring& relative, DWORD attributes) const {
+    if (!SetFileAttributesW(Long(relative).c_str(), attributes)) std::abort();
+  }
+
   void MakeFolder(const std::wstring& relative) const {
-    if (!CreateDirectoryW((*this / relative).c_str(), nullptr)) std::abort();
+    if (!CreateDirectoryW(Long(relative).c_str(), nullptr)) std::abort();
   }
 
   /// Content of a file, or "<missing>".
   std::string Read(const std::wstring& relative) const {
-    const HANDLE file = CreateFileW((*this / relative).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(Long(relative).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "<missing>";
     std::string content;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+      content.append(buffer, got);
     CloseHandle(file);
     return content;
   }
@@ -78,7 +87,7 @@ class TempFolder {
   /// Every path below the folder, relative, folders with a trailing "\".
   std::set<std::wstring> Tree() const {
     std::set<std::wstring> out;
-    Collect(path_, L"", out);
+    Collect(L"\\\\?\\" + path_, L"", out);
     return out;
   }
 

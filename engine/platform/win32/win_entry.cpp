@@ -130,6 +130,7 @@ EntryInfo ExamineEntry(const EntryCalls& calls, const Text& path) {
     // No file index: that would take opening the file. The creation time
     // and size stand in for it where files are compared.
     info.size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    info.system = (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
   }
   return info;
 }

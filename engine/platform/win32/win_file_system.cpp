@@ -1,32 +1,19 @@
-// The file system on Windows: every path is the folder's path as given, a
-// backslash and the relative path, so that the per-file lines and the calls
-// name the same thing and Windows alone decides what the path means.
+// The file system on Windows. A run's calls name each entry by the folder's
+// absolute path and the listed name as it is (LongPaths), so that a name
+// Win32 would read otherwise ("notes.", "aux", one past 260 characters) is
+// still the entry the listing gave; the lines show the folder as given.
 #include <vector>
 
 #include "file_system.h"
 #include "mask.h"
 #include "win_entry.h"
 #include "win_error.h"
+#include "win_long_path.h"
 #include "win_time.h"
 
 namespace qarn {
 
 namespace {
-
-// MoveFileExW reports success when the target names the source itself (the
-// "." subfolder of an empty key, or of a key "."), although nothing moved.
-bool SameEntry(const Text& from, const Text& to) {
-  auto full = [](const Text& path) {
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return Text();
-    Text out(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, out.data(), nullptr);
-    out.resize(length < size ? length : 0);
-    return out;
-  };
-  const Text fullFrom = full(from);
-  return !fullFrom.empty() && fullFrom == full(to);
-}
 
 FolderEntry ViewEntry(const WIN32_FIND_DATAW& found) {
   FolderEntry entry;
@@ -68,7 +55,7 @@ OpResult ListFolderAt(const Text& path, ListScope scope, const EntryVisitor& vis
 
 class WinFolder final : public Folder {
  public:
-  explicit WinFolder(Text path) : prefix_(std::move(path) + kSeparator) {}
+  explicit WinFolder(const Text& path) : paths_(path) {}
 
   OpResult List(const Text& mask, NameList& names) override {
     names = NameList();
@@ -78,8 +65,8 @@ class WinFolder final : public Folder {
     const Mask matcher(mask);
     WIN32_FIND_DATAW found;
     const HANDLE search =
-        FindFirstFileExW(PathOf(L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        FindFirstFileExW(paths_.Name(L"*").c_str(), FindExInfoBasic, &found,
+                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       // An empty root of a drive yields no entry at all, not even "." and "..".
@@ -98,27 +85,37 @@ class WinFolder final : public Folder {
   }
 
   EntryInfo Examine(TextView name) override {
-    return ExamineEntry(SystemEntryCalls(), PathOf(name));
+    return ExamineEntry(SystemEntryCalls(), paths_.Name(name));
+  }
+
+  EntryInfo ExamineSubfolder(const Text& key) override {
+    return ExamineEntry(SystemEntryCalls(), paths_.Key(key));
   }
 
   OpResult CreateDirectory(const Text& relativePath) override {
-    if (CreateDirectoryW(PathOf(relativePath).c_str(), nullptr)) return {};
+    if (CreateDirectoryW(paths_.Key(relativePath).c_str(), nullptr)) return {};
     return ResultFromWin32Error(GetLastError());
   }
 
   OpResult Move(TextView name, const Text& relativeTarget) override {
-    const Text from = PathOf(name);
-    const Text to = PathOf(relativeTarget);
-    if (SameEntry(from, to)) return ResultFromWin32Error(ERROR_ALREADY_EXISTS);
+    const Text from = paths_.Name(name);
+    const Text to = paths_.Name(relativeTarget);
+    // MoveFileExW reports success when the target names the source itself
+    // (a key that Win32 reads as the folder, "." or "..."), although nothing
+    // moved. Both paths are read alike, so one spelling is one entry.
+    if (from == to) return ResultFromWin32Error(ERROR_ALREADY_EXISTS);
     // No MOVEFILE_REPLACE_EXISTING: an entry of the target name makes the
     // move fail. No MOVEFILE_COPY_ALLOWED: a move is a rename on one volume.
     if (MoveFileExW(from.c_str(), to.c_str(), 0)) return {};
     return ResultFromWin32Error(GetLastError());
   }
 
-  // Windows follows a junction or link to a folder either way.
+  // Windows follows a junction or link to a folder either way. A path of one
+  // part is a key's subfolder; of more, an entry in one.
   PathKind Look(const Text& relativePath, bool /*followLink*/, OpResult& error) override {
-    const DWORD attributes = GetFileAttributesW(PathOf(relativePath).c_str());
+    const bool onePart = relativePath.find_first_of(L"\\/") == Text::npos;
+    const Text path = onePart ? paths_.Key(relativePath) : paths_.Name(relativePath);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       // A junction or a link to a folder is a folder to a move through it.
       return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Directory : PathKind::Other;
@@ -130,14 +127,12 @@ class WinFolder final : public Folder {
   }
 
   OpResult RemoveEmptyDirectory(const Text& relativePath) override {
-    if (RemoveDirectoryW(PathOf(relativePath).c_str())) return {};
+    if (RemoveDirectoryW(paths_.Key(relativePath).c_str())) return {};
     return ResultFromWin32Error(GetLastError());
   }
 
  private:
-  Text PathOf(TextView relative) const { return Text(prefix_).append(relative); }
-
-  Text prefix_;
+  LongPaths paths_;
 };
 
 class WinFileSystem final : public FileSystem {

@@ -188,5 +188,67 @@ TEST(WinFolder, ExamineReadsBothTimesOfAFile) {
   EXPECT_FALSE(gone.creationKnown);
 }
 
+// Names Win32 would read otherwise: trailing dots and blanks dropped,
+// devices. Each is the entry the listing gave, in a folder whose paths pass
+// 260 characters, and goes into a subfolder and back.
+TEST(WinFolder, AListedNameIsTheEntryWhateverWin32WouldMakeOfIt) {
+  TempFolder dir;
+  std::wstring deep;
+  for (const wchar_t c : std::wstring(L"abcde")) deep += std::wstring(50, c) + L"\\";
+  deep.pop_back();
+  std::size_t cut = 0;
+  do {
+    cut = deep.find(L'\\', cut + 1);
+    dir.MakeFolder(deep.substr(0, cut));
+  } while (cut != std::wstring::npos);
+  ASSERT_GT((dir / deep).size(), 260u);
+  const std::vector<std::wstring> names = {
+      L"notes.", L"notes..", L"trailing ", L"CON.txt", L"aux", L"nul.", L"a.b. ."};
+  for (const std::wstring& name : names) dir.Write(deep + L"\\" + name, "x");
+  auto folder = Open(dir / deep);
+
+  EXPECT_EQ(WithoutDots(Listed(*folder, L"*")), std::set<Text>(names.begin(), names.end()));
+  for (const std::wstring& name : names) {
+    const EntryInfo info = folder->Examine(name);
+    EXPECT_FALSE(info.isDirectory) << name.size();
+    EXPECT_TRUE(info.modifiedKnown) << name.size();
+    EXPECT_TRUE(info.creationKnown) << name.size();
+    EXPECT_EQ(info.size, 1u) << name.size();
+  }
+  // A key's subfolder is what Win32 makes of the key: "sub. " is "sub".
+  EXPECT_TRUE(folder->CreateDirectory(L"sub. ").ok());
+  EXPECT_TRUE(folder->ExamineSubfolder(L"sub. ").isDirectory);
+  for (const std::wstring& name : names) {
+    EXPECT_TRUE(folder->Move(name, L"sub. \\" + name).ok()) << name.size();
+  }
+  std::set<std::wstring> moved = {deep + L"\\sub\\"};
+  for (const std::wstring& name : names) moved.insert(deep + L"\\sub\\" + name);
+  std::set<std::wstring> tree = dir.Tree();
+  for (auto it = tree.begin(); it != tree.end();) {
+    it = it->size() <= deep.size() + 1 ? tree.erase(it) : std::next(it);
+  }
+  EXPECT_EQ(tree, moved);
+  for (const std::wstring& name : names) {
+    EXPECT_EQ(folder->Examine(L"sub\\" + name).size, 1u) << name.size();
+    EXPECT_TRUE(folder->Move(L"sub\\" + name, name).ok()) << name.size();
+  }
+  EXPECT_TRUE(folder->RemoveEmptyDirectory(L"sub. ").ok());
+  EXPECT_EQ(WithoutDots(Listed(*folder, L"*")), std::set<Text>(names.begin(), names.end()));
+}
+
+// Windows' own files carry the system attribute; a hidden file alone is none.
+TEST(WinFolder, ExamineTellsTheSystemAttribute) {
+  TempFolder dir;
+  dir.Write(L"desktop.ini");
+  dir.Write(L"hidden.txt");
+  dir.Write(L"plain.txt");
+  dir.SetAttributes(L"desktop.ini", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN);
+  dir.SetAttributes(L"hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+  auto folder = Open(dir.path());
+  EXPECT_TRUE(folder->Examine(L"desktop.ini").system);
+  EXPECT_FALSE(folder->Examine(L"hidden.txt").system);
+  EXPECT_FALSE(folder->Examine(L"plain.txt").system);
+}
+
 }  // namespace
 }  // namespace qarn
