@@ -354,31 +354,42 @@ TEST(QarnGWindow, TheSplitterShiftsTheBorderBetweenTheTreeAndTheList) {
   TempFolder dir;
   const auto window = StartQarnG(Quoted(dir.path()));
   ASSERT_NE(window, nullptr);
-  const auto width = [&](int id) {
-    RECT bounds{};
-    GetWindowRect(window->Control(id), &bounds);
-    return static_cast<int>(bounds.right - bounds.left);
-  };
+  // Once the window has settled: a busy machine may still be laying it out
+  // when it is first shown.
+  window->WaitForList();
   const HWND bar = window->Control(IDC_SPL1);
-  const int tree = width(IDC_TV1);
-  const int list = width(IDC_LV1);
-  // As a mouse does: pressed on the bar, moved while held, let go.
+  const auto bounds = [&](HWND control) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, window->form(), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  const auto treeWidth = [&] {
+    const RECT tree = bounds(window->Control(IDC_TV1));
+    return static_cast<int>(tree.right - tree.left);
+  };
+  // As a mouse does: pressed on the bar, moved while held, let go. The tree
+  // then ends where the bar begins.
   const auto drag = [&](int by) {
     SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 20));
     SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(1 + by, 20));
     SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(1 + by, 20));
   };
+  const LONG barBefore = bounds(bar).left;
   drag(80);
-  EXPECT_EQ(width(IDC_TV1), tree + 80);
-  EXPECT_EQ(width(IDC_LV1), list - 80);
+  EXPECT_EQ(bounds(bar).left, barBefore + 80);
+  EXPECT_EQ(treeWidth(), bounds(bar).left);
+  EXPECT_EQ(bounds(window->Control(IDC_LV1)).left, bounds(bar).right);
   // Never past the window's edge: the list keeps some width.
   drag(5000);
-  EXPECT_GT(width(IDC_LV1), 0);
-  EXPECT_GT(width(IDC_TV1), tree + 80);
+  EXPECT_GT(bounds(bar).left, barBefore + 80);
+  RECT client{};
+  GetClientRect(window->form(), &client);
+  EXPECT_LT(bounds(bar).right, client.right);
   // A move without the button held moves nothing.
-  const int kept = width(IDC_TV1);
+  const LONG kept = bounds(bar).left;
   SendMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(-200, 20));
-  EXPECT_EQ(width(IDC_TV1), kept);
+  EXPECT_EQ(bounds(bar).left, kept);
 }
 
 TEST(QarnGWindow, SavesAndLoadsTheSettings) {
