@@ -62,16 +62,46 @@ TEST(WindowStart, FormCreateDisablesOrderSetsTheCaptionAndFiltersTheList) {
 }
 
 TEST(WindowStart, AFailureOfTheStoreSkipsTheRestOfTheStart) {
-  TestWindow w;
-  w.store->readError = QARN_T("cannot read the entry");
-  w.arguments = {WorkFolder()};
-  w.Start();
-  ASSERT_EQ(w.view.boxes.size(), 1u);
-  EXPECT_TRUE(w.view.boxes[0].standard);
-  EXPECT_EQ(w.view.boxes[0].text, QARN_T("cannot read the entry."));
-  EXPECT_TRUE(w.view.asked.empty());  // no start folder
-  EXPECT_TRUE(w.view.listFilters.empty());
-  EXPECT_FALSE(w.view.IsEnabled(Control::btn1));
+  struct Case {
+    const char* what;
+    Text stored;  // the entry's command
+    Text readError, writeError;
+    int writes;
+    Text error;
+  };
+  const std::vector<Case> cases = {
+      {"reading fails",
+       QARN_T("0:\"qarng\" \"%L\""),
+       QARN_T("cannot read the entry"),
+       {},
+       0,
+       QARN_T("cannot read the entry.")},
+      // Another copy's command is repaired at start, and the repair fails.
+      {"repairing fails",
+       QARN_T("0:\"/usr/bin/qarng\" \"%L\""),
+       {},
+       QARN_T("cannot write the entry"),
+       1,
+       QARN_T("cannot write the entry.")},
+  };
+  for (const Case& c : cases) {
+    TestWindow w;
+    w.store->present = true;
+    w.store->parts[0] = c.stored;
+    w.store->readError = c.readError;
+    w.store->writeError = c.writeError;
+    w.arguments = {WorkFolder()};
+    w.Start();
+    ASSERT_EQ(w.view.boxes.size(), 1u) << c.what;
+    EXPECT_TRUE(w.view.boxes[0].standard) << c.what;
+    EXPECT_EQ(w.view.boxes[0].text, c.error) << c.what;
+    EXPECT_EQ(w.view.ControlText(Control::Addtofoldercontextmenu1), kRemove) << c.what;
+    EXPECT_EQ(w.store->writes, c.writes) << c.what;
+    EXPECT_EQ(w.store->parts[0], std::optional<Text>(c.stored)) << c.what;
+    EXPECT_TRUE(w.view.asked.empty()) << c.what;  // no start folder
+    EXPECT_TRUE(w.view.listFilters.empty()) << c.what;
+    EXPECT_FALSE(w.view.IsEnabled(Control::btn1)) << c.what;
+  }
 }
 
 // ---- The rules ----
@@ -207,11 +237,13 @@ TEST(WindowContextMenu, AFailedClickShowsTheStoresErrorAndKeepsTheCaption) {
   struct Case {
     const char* what;
     bool present;
+    bool reachable;
     Text error;
   };
   const std::vector<Case> cases = {
-      {"adding", false, QARN_T("cannot write the entry.")},
-      {"removing", true, QARN_T("cannot remove the entry.")},
+      {"adding", false, true, QARN_T("cannot write the entry.")},
+      {"removing", true, true, QARN_T("cannot remove the entry.")},
+      {"a store out of reach", false, false, QARN_T("the store cannot be reached.")},
   };
   for (const Case& c : cases) {
     TestWindow w;
@@ -219,6 +251,7 @@ TEST(WindowContextMenu, AFailedClickShowsTheStoresErrorAndKeepsTheCaption) {
     if (c.present) w.store->parts[0] = QARN_T("0:\"qarng\" \"%L\"");
     w.Start();
     const Text caption = w.view.ControlText(Control::Addtofoldercontextmenu1);
+    w.store->reachable = c.reachable;
     w.store->writeError = QARN_T("cannot write the entry");
     w.store->removeError = QARN_T("cannot remove the entry");
     w.core->Addtofoldercontextmenu1Click();
@@ -259,6 +292,7 @@ TEST(WindowStartFolder, TheFirstArgumentIsTheFolderToOpenOn) {
        {missing},
        {}},
       {"a file", {InWork(QARN_T("a.txt"))}, {}, {missing}, {}},
+      {"a link that leads nowhere", {InWork(QARN_T("dangling"))}, {}, {missing}, {}},
       {"empty", {QARN_T("")}, {}, {missing}, {}},
       {"a folder the tree cannot find",
        {InWork(QARN_T("hidden"))},
@@ -272,6 +306,7 @@ TEST(WindowStartFolder, TheFirstArgumentIsTheFolderToOpenOn) {
     w.fs.Add(QARN_T("to-sub"), {FakeFileSystem::Kind::LinkToDirectory, {}, {}, {}});
     w.fs.Add(QARN_T("locked"), {FakeFileSystem::Kind::Unreadable, {}, {}, {}});
     w.fs.Add(QARN_T("hidden"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
+    w.fs.Add(QARN_T("dangling"), {FakeFileSystem::Kind::DanglingLink, {}, {}, {}});
     w.AddFile(QARN_T("a.txt"));
     for (const TChar* name : {QARN_T("sub"), QARN_T("to-sub"), QARN_T("locked")}) {
       w.view.folders.insert(InWork(name));

@@ -36,6 +36,10 @@ TEST(WindowRun, TheQuestionNamesMaskAgeSortTypeAndFolder) {
       {QARN_T(""), QARN_T(""), 7,
        QARN_T("Continue Moving files:  older then 0 days \n\r"
               "sort by file year.month created into subfolders in: ")},
+      // As a settings file can leave it: the age is named as it stands.
+      {QARN_T("*.*"), QARN_T("3 weeks"), 1,
+       QARN_T("Continue Moving files: *.* older then 3 weeks days \n\r"
+              "Sort by file name extension into subfolders in: ")},
   };
   for (const Case& c : cases) {
     TestWindow w;
@@ -43,7 +47,7 @@ TEST(WindowRun, TheQuestionNamesMaskAgeSortTypeAndFolder) {
     w.view.Replace(Control::edt1, c.mask);
     if (!c.age.empty()) {
       w.view.Tick(true);
-      w.view.Replace(Control::edt2, c.age);
+      w.view.SetTyped(Control::edt2, c.age);
     }
     w.core->btn1Click();
     ASSERT_EQ(w.view.boxes.size(), 1u);
@@ -149,12 +153,15 @@ TEST(WindowRun, FilesThatStayAreCountedInAWarningWithTheirLines) {
   struct Case {
     std::vector<Text> failing;
     bool withInPlace;
-    Text warning;  // empty: no warning
+    Text warning;        // empty: no warning
+    bool taken = false;  // the failing files' names are taken in "txt" rather than refused
   };
   const std::vector<Case> cases = {
       {{QARN_T("b.txt")}, false, QARN_T("1 file could not be moved.")},
       {{QARN_T("a.txt"), QARN_T("b.txt")}, true, QARN_T("2 files could not be moved.")},
       {{}, true, {}},
+      // Nothing is ever replaced: the file stays where it is.
+      {{QARN_T("a.txt")}, false, QARN_T("1 file could not be moved."), true},
   };
   for (const Case& c : cases) {
     TestWindow w;
@@ -165,8 +172,15 @@ TEST(WindowRun, FilesThatStayAreCountedInAWarningWithTheirLines) {
       desktop.system = true;
       w.fs.Add(QARN_T("desktop.ini"), desktop);
     }
+    if (c.taken) {
+      w.fs.Add(QARN_T("txt"), {FakeFileSystem::Kind::Directory, w.clock.now, w.clock.now, {}});
+    }
     for (const Text& name : c.failing) {
-      w.fs.FailMove(name, Status::AccessDenied, QARN_T("Permission denied"));
+      if (c.taken) {
+        w.AddFile(QARN_T("txt") + Text(1, kSeparator) + name);
+      } else {
+        w.fs.FailMove(name, Status::AccessDenied, QARN_T("Permission denied"));
+      }
     }
     w.StartOnWork(1);
     w.view.answers = {Answer::Yes};
@@ -184,10 +198,26 @@ TEST(WindowRun, FilesThatStayAreCountedInAWarningWithTheirLines) {
     Text details;
     for (const Text& name : c.failing) {
       if (!details.empty()) details += QARN_T("\n");
-      details +=
-          Line(name, QARN_T(" not moved to: "), QARN_T("txt")) + QARN_T(" (Permission denied)");
+      details += Line(name, QARN_T(" not moved to: "), QARN_T("txt")) + QARN_T(" (");
+      // A taken name is told in the system's own words, which differ by platform.
+      if (!c.taken) details += QARN_T("Permission denied)");
     }
-    EXPECT_EQ(w.view.boxes[1].details, details);
+    if (c.taken) {
+      const Text& shown = w.view.boxes[1].details;
+      EXPECT_EQ(shown.substr(0, details.size()), details);
+      EXPECT_GT(shown.size(), details.size() + 1);
+      EXPECT_EQ(shown.back(), QARN_T(')'));
+    } else {
+      EXPECT_EQ(w.view.boxes[1].details, details);
+    }
+    // A file that stays keeps its own content, and so does the one in the way.
+    for (const Text& name : c.failing) {
+      EXPECT_EQ(w.fs.At(name).value_or(FakeFileSystem::Entry{}).content, name);
+      const Text inTheWay = QARN_T("txt") + Text(1, kSeparator) + name;
+      if (c.taken) {
+        EXPECT_EQ(w.fs.At(inTheWay).value_or(FakeFileSystem::Entry{}).content, inTheWay);
+      }
+    }
   }
 }
 

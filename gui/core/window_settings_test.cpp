@@ -76,6 +76,28 @@ TEST(WindowSettings, SavingWritesTheKeysInOrder) {
   }
 }
 
+TEST(WindowSettings, SavingOverAnEarlierFileKeepsItsOtherLines) {
+  // Written by hand: another section with a key of the same name, the
+  // section's name and a key in other case, blanks around "=", a key of
+  // its own, and the file's own line ending, which the new keys take.
+  ScratchFolder settings;
+  settings.Write("Settings.ini",
+                 "; written by hand\r\n[Other]\r\nfolder=/elsewhere\r\n\r\n"
+                 "[settings]\r\nMASK = *.doc\r\nextra=kept\r\nsortingby=2\r\n");
+  TestWindow w;
+  w.StartOnWork(4);
+  w.view.Replace(Control::edt1, QARN_T("*.jpg"));
+  w.view.Tick(true);
+  w.view.Replace(Control::edt2, QARN_T("30"));
+  w.view.files = {settings / "Settings.ini"};
+  w.core->SaveSettings1Click();
+  EXPECT_TRUE(w.view.boxes.empty());
+  EXPECT_EQ(settings.Read("Settings.ini"),
+            "; written by hand\r\n[Other]\r\nfolder=/elsewhere\r\n\r\n"
+            "[settings]\r\nMASK = *.jpg\r\nextra=kept\r\nsortingby=4\r\nfolder=" +
+                Utf8(WorkFolder()) + "\r\nuseage=1\r\nolderthan=30\r\njournal=1\r\n");
+}
+
 TEST(WindowSettings, SaveIsRefusedWithoutASortTypeOrAFolderOrWhenCancelled) {
   struct Case {
     const char* what;
@@ -195,6 +217,24 @@ TEST(WindowSettings, LoadingFillsTheControlsAsFarAsTheFileAllows) {
       {"no file", "", false, QARN_T("*.*"), byDate, true, false, QARN_T("0"), {}},
       {"useage yes",
        "[Settings]\nuseage=yes\nolderthan=30\n",
+       false,
+       QARN_T("*.*"),
+       byDate,
+       true,
+       false,
+       QARN_T("0"),
+       {}},
+      {"useage true",
+       "[Settings]\nuseage=true\nolderthan=30\n",
+       false,
+       QARN_T("*.*"),
+       byDate,
+       true,
+       false,
+       QARN_T("0"),
+       {}},
+      {"useage 2",
+       "[Settings]\nuseage=2\nolderthan=30\n",
        false,
        QARN_T("*.*"),
        byDate,

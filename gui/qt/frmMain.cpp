@@ -62,34 +62,35 @@ TForm1::TForm1(window::CoreServices services, QWidget* parent)
 
   // With nothing selected yet the list shows the top of the tree.
   lv1->ShowFolder(QByteArrayLiteral("/"));
-  FormCreate();
+  core_.FormCreate();
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::ConnectHandlers() {
-  connect(btn1, &QPushButton::clicked, this, &TForm1::btn1Click);
-  connect(Executeorder1, &QAction::triggered, this, &TForm1::Executeorder1Click);
-  connect(cbb1, &QComboBox::editTextChanged, this, &TForm1::cbb1Change);
-  connect(cbb1, &QComboBox::currentIndexChanged, this, &TForm1::cbb1Change);
+  // Each control raises the core's handler of its own name.
+  connect(btn1, &QPushButton::clicked, this, [this] { core_.btn1Click(); });
+  connect(Executeorder1, &QAction::triggered, this, [this] { core_.Executeorder1Click(); });
+  connect(cbb1, &QComboBox::editTextChanged, this, [this] { core_.cbb1Change(); });
+  connect(cbb1, &QComboBox::currentIndexChanged, this, [this] { core_.cbb1Change(); });
   // A chosen item shows from its beginning rather than scrolled to its end.
   connect(cbb1, &QComboBox::currentIndexChanged, this,
           [this] { cbb1->lineEdit()->setCursorPosition(0); });
-  connect(chk1, &QCheckBox::stateChanged, this, &TForm1::chk1Click);
-  connect(edt1, &QLineEdit::textChanged, this, &TForm1::edt1Change);
-  connect(edt2, &QLineEdit::textChanged, this, &TForm1::edt2Change);
+  connect(chk1, &QCheckBox::stateChanged, this, [this] { core_.chk1Click(); });
+  connect(edt1, &QLineEdit::textChanged, this, [this] { core_.edt1Change(); });
+  connect(edt2, &QLineEdit::textChanged, this, [this] { core_.edt2Change(); });
   connect(tv1, &FolderTree::folderSelected, this, &TForm1::tv1FolderSelected);
   connect(lv1, &FolderList::folderOpened, this,
           [this](const QByteArray& path) { core_.lv1FolderOpened(ToText(path)); });
-  connect(About1, &QAction::triggered, this, &TForm1::About1Click);
-  connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+  connect(About1, &QAction::triggered, this, [this] { core_.About1Click(); });
+  connect(Exit1, &QAction::triggered, this, [this] { core_.Exit1Click(); });
   connect(Addtofoldercontextmenu1, &QAction::triggered, this,
-          &TForm1::Addtofoldercontextmenu1Click);
-  connect(SaveSettings1, &QAction::triggered, this, &TForm1::SaveSettings1Click);
-  connect(LoadSettings1, &QAction::triggered, this, &TForm1::LoadSettings1Click);
-  connect(Previeworder1, &QAction::triggered, this, &TForm1::Previeworder1Click);
-  connect(Undolastorder1, &QAction::triggered, this, &TForm1::Undolastorder1Click);
-  connect(Keepajournal1, &QAction::triggered, this, &TForm1::Keepajournal1Click);
+          [this] { core_.Addtofoldercontextmenu1Click(); });
+  connect(SaveSettings1, &QAction::triggered, this, [this] { core_.SaveSettings1Click(); });
+  connect(LoadSettings1, &QAction::triggered, this, [this] { core_.LoadSettings1Click(); });
+  connect(Previeworder1, &QAction::triggered, this, [this] { core_.Previeworder1Click(); });
+  connect(Undolastorder1, &QAction::triggered, this, [this] { core_.Undolastorder1Click(); });
+  connect(Keepajournal1, &QAction::triggered, this, [this] { core_.Keepajournal1Click(); });
 
   // Renames and drops in either view change what both show.
   auto viewsChanged = [this](const QList<QByteArray>& folders) {
@@ -115,28 +116,7 @@ void TForm1::ViewsChanged(const QList<QByteArray>& folders) {
   }
 }
 
-const OrderRequest& TForm1::GetSortingParams() { return core_.GetSortingParams(); }
-
-void TForm1::FormCreate() { core_.FormCreate(); }
-void TForm1::btn1Click() { core_.btn1Click(); }
-void TForm1::Executeorder1Click() { core_.Executeorder1Click(); }
-void TForm1::cbb1Change() { core_.cbb1Change(); }
-void TForm1::chk1Click() { core_.chk1Click(); }
-void TForm1::edt1Change() { core_.edt1Change(); }
-void TForm1::edt2Change() { core_.edt2Change(); }
-void TForm1::About1Click() { core_.About1Click(); }
-void TForm1::Exit1Click() { core_.Exit1Click(); }
-void TForm1::CheckMenuStatus() { core_.CheckMenuStatus(); }
-void TForm1::ExecuteFromContextMenu() { core_.ExecuteFromContextMenu(); }
-void TForm1::Addtofoldercontextmenu1Click() { core_.Addtofoldercontextmenu1Click(); }
-void TForm1::SaveSettings1Click() { core_.SaveSettings1Click(); }
-void TForm1::LoadSettings1Click() { core_.LoadSettings1Click(); }
-void TForm1::Previeworder1Click() { core_.Previeworder1Click(); }
-void TForm1::Undolastorder1Click() { core_.Undolastorder1Click(); }
-void TForm1::Keepajournal1Click() { core_.Keepajournal1Click(); }
-
 void TForm1::tv1FolderSelected(const QByteArray& path) {
-  // The list shows the tree's folder; the core names it in the status bar.
   lv1->ShowFolder(path);
   core_.tv1FolderSelected(ToText(path));
 }

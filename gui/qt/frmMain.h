@@ -1,8 +1,8 @@
 // The one window of QarnG, a thin Qt view over the window's core
 // (gui/core/window_core.h): it holds its controls under the short names the
-// program has always given them (btn1, edt1, ...), also as object names,
-// shows what the core tells it and forwards what the user does to the core's
-// handler of the same name. The folder tree and the folder list
+// program has always given them (btn1, edt1, ...), also as object names
+// (by which tests find them), shows what the core tells it and forwards what
+// the user does to the core's handler of the same name. The folder tree and the folder list
 // (folder_tree.h, folder_list.h) are its own.
 #pragma once
 
@@ -37,6 +37,11 @@ class TForm1 : public QMainWindow, private window::WindowView {
   explicit TForm1(window::CoreServices services, QWidget* parent = nullptr);
   ~TForm1() override;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
   QWidget* pnl1;                     // top bar with the run's inputs
   StatusLine* stat1;                 // status bar: one text, progress during a run
   QWidget* pnl2;                     // left pane: the folder tree
@@ -68,40 +73,13 @@ class TForm1 : public QMainWindow, private window::WindowView {
   FileDialog* dlgSave1;              // where settings are saved
   FileDialog* dlgOpen1;              // where settings are loaded from
 
-  /// Stores the run's mask, sort type and folder from the controls.
-  const OrderRequest& GetSortingParams();
-
- public slots:
-  // Each forwards to the core's handler of the same name.
-  void FormCreate();
-  void btn1Click();
-  void Executeorder1Click();
-  void cbb1Change();
-  void chk1Click();
-  void edt1Change();
-  void edt2Change();
-  void tv1FolderSelected(const QByteArray& path);
-  void About1Click();
-  void Exit1Click();
-  void CheckMenuStatus();
-  void ExecuteFromContextMenu();
-  void Addtofoldercontextmenu1Click();
-  void SaveSettings1Click();
-  void LoadSettings1Click();
-  void Previeworder1Click();
-  void Undolastorder1Click();
-  void Keepajournal1Click();
-
- protected:
-  void changeEvent(QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
- private:
   void CreateControls(FileSystem& fileSystem);  // frmMain_controls.cpp
   void CreateMenu();                            // frmMain_controls.cpp
   void CreateKeys();                            // frmMain_keys.cpp
   void PlaceTopBar();                           // frmMain_controls.cpp
   void ConnectHandlers();
+  /// The list shows the tree's folder; the core names it in the status bar.
+  void tv1FolderSelected(const QByteArray& path);
   void ViewsChanged(const QList<QByteArray>& folders);
   QWidget* Widget(window::Control control) const;
   QAction* Action(window::Control control) const;

@@ -1,5 +1,7 @@
-// The window as a user meets it: its controls, the rules between them, and
-// the run flow on real temporary folders, with message boxes answered here.
+// The window as only Qt can show it: its controls by object name, its keys,
+// its layout, its folder views on real temporary folders, and that each
+// control and menu entry reaches the core's handler. The rules behind the
+// handlers are the core's, tested in gui/core through a fake view.
 #include "frmMain.h"
 
 #include <QAbstractItemView>
@@ -15,13 +17,13 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "context_menu.h"
@@ -34,6 +36,7 @@
 #include "status_line.h"
 #include "test_support.h"
 #include "visual_style.h"
+#include "window_texts.h"
 
 namespace qarn::gui {
 
@@ -44,9 +47,45 @@ using testing::kPatienceMs;
 
 namespace {
 
-const QString kQuestion = QStringLiteral("Confirm");
 // The program the context-menu entry starts, as the window is told.
 const Text kProgram = "/opt/Quarrin 1.3/qarng";
+
+// A child of the window by its object name, as a user's tools reach it.
+template <typename T>
+T* Find(const QObject& form, const char* name) {
+  T* found = form.findChild<T*>(QString::fromLatin1(name));
+  if (found == nullptr) qFatal("the window holds no %s of its kind", name);
+  return found;
+}
+
+// The window's controls, found by their object names.
+struct Ui {
+  explicit Ui(const TForm1& window)
+      : form(&window),
+        btn1(Find<QPushButton>(window, "btn1")),
+        edt1(Find<QLineEdit>(window, "edt1")),
+        cbb1(Find<QComboBox>(window, "cbb1")),
+        chk1(Find<QCheckBox>(window, "chk1")),
+        edt2(Find<QLineEdit>(window, "edt2")),
+        tv1(Find<FolderTree>(window, "tv1")),
+        lv1(Find<FolderList>(window, "lv1")),
+        stat1(Find<StatusLine>(window, "stat1")),
+        mm1(Find<QMenuBar>(window, "mm1")) {}
+
+  QAction* Action(const char* name) const { return Find<QAction>(*form, name); }
+  QMenu* Menu(const char* name) const { return Find<QMenu>(*form, name); }
+
+  const TForm1* form;
+  QPushButton* btn1;
+  QLineEdit* edt1;
+  QComboBox* cbb1;
+  QCheckBox* chk1;
+  QLineEdit* edt2;
+  FolderTree* tv1;
+  FolderList* lv1;
+  StatusLine* stat1;
+  QMenuBar* mm1;
+};
 
 QStringList ListNames(const FolderList& list) {
   QStringList names;
@@ -63,6 +102,188 @@ QStringList TreeChildren(const FolderTree& tree, const QByteArray& path) {
     names.append(tree.model().index(row, 0, node).data().toString());
   }
   return names;
+}
+
+QString FirstBox(const BoxRecorder& boxes) {
+  return boxes.shown.isEmpty() ? QString() : boxes.shown[0].title + ": " + boxes.shown[0].text;
+}
+
+QString OnOff(bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); }
+
+// A window on a folder holding "sub", "a.txt" and "b.pdf", with no sort type
+// chosen, its boxes and dialogs answered here.
+struct Scene {
+  Folder folder;
+  Folder settings;  // where settings files go
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<Ui> ui;
+  std::shared_ptr<MemoryContextMenuStore> store = std::make_shared<MemoryContextMenuStore>();
+  BoxRecorder boxes;
+  DialogRecorder dialogs;
+  const int* dateSettingsLoads = nullptr;
+  int loadsAtStart = 0;
+
+  QString SettingsFile() const { return settings.Path() + "/s.ini"; }
+};
+
+// One control or menu entry: what the user does with it, and what shows
+// that the core's handler ran, before the action and after it.
+struct Wiring {
+  const char* what;
+  std::function<bool(Scene&)> setup;  // false: the scene could not be set up
+  std::function<void(Scene&)> act;
+  std::function<QString(Scene&)> seen;
+  QString before;  // "%F" stands for the folder
+  QString after;
+};
+
+bool Nothing(Scene&) { return true; }
+
+bool ChooseByExtension(Scene& s) {
+  s.ui->cbb1->setCurrentIndex(1);
+  return true;
+}
+
+QString RunState(Scene& s) {
+  return "Order " + OnOff(s.ui->btn1->isEnabled()) + ", Execute order " +
+         OnOff(s.ui->Action("Executeorder1")->isEnabled());
+}
+
+// The journal setting as Save Settings writes it.
+QString SavedJournal(Scene& s) {
+  s.dialogs.answers = {s.SettingsFile()};
+  s.ui->Action("SaveSettings1")->trigger();
+  for (const QByteArray& line : s.settings.Read("s.ini").split('\n')) {
+    if (line.startsWith("journal=")) return QString::fromLatin1(line);
+  }
+  return {};
+}
+
+const std::vector<Wiring>& Wirings() {
+  const QString question = QStringLiteral(
+      "Confirm: Continue Moving files: *.* older then 0 days \n\r"
+      "Sort by file name extension into subfolders in: %F ?");
+  const Text about = window::AboutText(AsciiText("Linux edition, made with Qt ") + qVersion());
+  static const std::vector<Wiring> wirings = {
+      {"btn1, clicked", ChooseByExtension,
+       [](Scene& s) { QTest::mouseClick(s.ui->btn1, Qt::LeftButton); },
+       [](Scene& s) { return FirstBox(s.boxes); }, "", question},
+      {"Executeorder1, triggered", ChooseByExtension,
+       [](Scene& s) { s.ui->Action("Executeorder1")->trigger(); },
+       [](Scene& s) { return FirstBox(s.boxes); }, "", question},
+      {"cbb1, an item chosen", Nothing, [](Scene& s) { s.ui->cbb1->setCurrentIndex(3); }, RunState,
+       "Order off, Execute order off", "Order on, Execute order on"},
+      {"cbb1, typed into",
+       [](Scene& s) {
+         s.ui->cbb1->setCurrentIndex(2);
+         return true;
+       },
+       [](Scene& s) {
+         s.ui->cbb1->lineEdit()->selectAll();
+         QTest::keyClicks(s.ui->cbb1->lineEdit(), QStringLiteral("by date"));
+       },
+       RunState, "Order on, Execute order on", "Order off, Execute order off"},
+      {"chk1, clicked", Nothing,
+       [](Scene& s) {
+         // On the tick box itself, at the caption's left.
+         QTest::mouseClick(s.ui->chk1, Qt::LeftButton, {}, QPoint(6, s.ui->chk1->height() / 2));
+       },
+       [](Scene& s) { return "age box " + OnOff(s.ui->edt2->isEnabled()); }, "age box off",
+       "age box on"},
+      {"edt1, typed into", Nothing,
+       [](Scene& s) {
+         s.ui->edt1->selectAll();
+         QTest::keyClicks(s.ui->edt1, QStringLiteral("*.pdf"));
+       },
+       [](Scene& s) { return ListNames(*s.ui->lv1).join(", "); }, "sub, a.txt, b.pdf",
+       "sub, b.pdf"},
+      {"edt2, emptied",
+       [](Scene& s) {
+         s.ui->chk1->setChecked(true);
+         s.ui->edt2->setText(QStringLiteral("30"));
+         return true;
+       },
+       [](Scene& s) {
+         s.ui->edt2->selectAll();
+         QTest::keyClick(s.ui->edt2, Qt::Key_Backspace);
+       },
+       [](Scene& s) { return s.ui->edt2->text(); }, "30", "0"},
+      {"tv1, a folder selected", Nothing,
+       [](Scene& s) { s.ui->tv1->SelectFolder(s.folder.Bytes("sub")); },
+       [](Scene& s) { return s.ui->stat1->Text() + ", list on " + ShownPath(s.ui->lv1->Folder()); },
+       "Selected Folder: %F, list on %F", "Selected Folder: %F/sub, list on %F/sub"},
+      {"lv1, a folder opened", Nothing,
+       [](Scene& s) {
+         s.ui->lv1->setCurrentIndex(s.ui->lv1->model().index(0, 0));  // "sub"
+         QTest::keyClick(s.ui->lv1, Qt::Key_Return);
+       },
+       [](Scene& s) { return ShownPath(s.ui->tv1->SelectedFolder().value_or("")); }, "%F",
+       "%F/sub"},
+      // No question comes first, as it does before a run.
+      {"Previeworder1, triggered", Nothing,
+       [](Scene& s) { s.ui->Action("Previeworder1")->trigger(); },
+       [](Scene& s) { return FirstBox(s.boxes); }, "", "Warning: Select a sorting type first !"},
+      {"Undolastorder1, triggered",
+       [](Scene& s) {
+         ChooseByExtension(s);
+         s.boxes.answers = {QMessageBox::Yes};
+         QTest::mouseClick(s.ui->btn1, Qt::LeftButton);
+         s.boxes.shown.clear();
+         return s.folder.Exists("txt/a.txt");
+       },
+       [](Scene& s) { s.ui->Action("Undolastorder1")->trigger(); },
+       [](Scene& s) { return FirstBox(s.boxes).section(QStringLiteral(" made on "), 0, 0); }, "",
+       "Confirm: Take back the order of %F"},
+      {"Keepajournal1, triggered", ChooseByExtension,
+       [](Scene& s) { s.ui->Action("Keepajournal1")->trigger(); }, SavedJournal, "journal=1",
+       "journal=0"},
+      {"SaveSettings1, triggered", ChooseByExtension,
+       [](Scene& s) { s.ui->Action("SaveSettings1")->trigger(); },
+       [](Scene& s) { return s.dialogs.shown.isEmpty() ? QString() : s.dialogs.shown[0].title; },
+       "", "Save Settings"},
+      {"LoadSettings1, triggered",
+       [](Scene& s) {
+         s.settings.WriteBytes("s.ini",
+                               "[Settings]\nmask=*.pdf\nsortingby=4\nuseage=1\n"
+                               "olderthan=30\n");
+         s.dialogs.answers = {s.SettingsFile()};
+         return true;
+       },
+       [](Scene& s) { s.ui->Action("LoadSettings1")->trigger(); },
+       [](Scene& s) {
+         return QStringList{s.ui->edt1->text(), s.ui->cbb1->currentText(),
+                            s.ui->chk1->isChecked() ? "ticked" : "unticked", s.ui->edt2->text()}
+             .join(", ");
+       },
+       "*.*, Select a sorting type, unticked, 0",
+       "*.pdf, Sort by file year.month modified, ticked, 30"},
+      {"Addtofoldercontextmenu1, triggered", Nothing,
+       [](Scene& s) { s.ui->Action("Addtofoldercontextmenu1")->trigger(); },
+       [](Scene& s) {
+         return s.ui->Action("Addtofoldercontextmenu1")->text() + ", " +
+                (s.store->present ? "present" : "absent");
+       },
+       "Add to folder context menu, absent", "Remove from folder context menu, present"},
+      {"About1, triggered", Nothing, [](Scene& s) { s.ui->Action("About1")->trigger(); },
+       [](Scene& s) { return FirstBox(s.boxes); }, "",
+       "Information: " + QString::fromUtf8(about.data(), static_cast<qsizetype>(about.size()))},
+      {"Exit1, triggered",
+       [](Scene& s) {
+         s.form->show();
+         return QTest::qWaitForWindowExposed(s.form.get(), kPatienceMs);
+       },
+       [](Scene& s) { s.ui->Action("Exit1")->trigger(); },
+       [](Scene& s) { return s.form->isVisible() ? QStringLiteral("shown") : "closed"; }, "shown",
+       "closed"},
+      {"a change of the regional settings", Nothing,
+       [](Scene& s) {
+         QEvent change(QEvent::LocaleChange);
+         QCoreApplication::sendEvent(s.form.get(), &change);
+       },
+       [](Scene& s) { return QString::number(*s.dateSettingsLoads - s.loadsAtStart) + " loads"; },
+       "0 loads", "1 loads"},
+  };
+  return wirings;
 }
 
 }  // namespace
@@ -103,12 +324,13 @@ class TForm1Test : public QObject {
   }
 
   // A form showing `folder` in both views, with a sort type chosen.
-  std::unique_ptr<TForm1> FormOn(const Folder& folder, int sortItem) {
-    auto form = MakeForm();
-    if (!form->tv1->SelectFolder(folder.Bytes())) return nullptr;
-    if (sortItem >= 0) form->cbb1->setCurrentIndex(sortItem);
-    if (!QTest::qWaitFor([&] { return !form->lv1->model().Loading(); }, kPatienceMs))
-      return nullptr;
+  std::unique_ptr<TForm1> FormOn(const Folder& folder, int sortItem,
+                                 const std::shared_ptr<ContextMenuStore>& store = nullptr) {
+    auto form = MakeForm({}, store);
+    const Ui ui(*form);
+    if (!ui.tv1->SelectFolder(folder.Bytes())) return nullptr;
+    if (sortItem >= 0) ui.cbb1->setCurrentIndex(sortItem);
+    if (!QTest::qWaitFor([&] { return !ui.lv1->model().Loading(); }, kPatienceMs)) return nullptr;
     return form;
   }
 
@@ -163,42 +385,104 @@ class TForm1Test : public QObject {
     QCOMPARE(control->toolTip(), hint);
   }
 
-  void everyMemberIsTheObjectOfItsName() {
+  void everyControlIsFoundByItsNameAndKind_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    const std::vector<std::pair<const char*, const char*>> controls = {
+        {"Form1", "qarn::gui::TForm1"},
+        {"pnl1", "QWidget"},
+        {"stat1", "qarn::gui::StatusLine"},
+        {"pnl2", "QWidget"},
+        {"spl1", "QSplitter"},
+        {"pnl3", "QWidget"},
+        {"btn1", "QPushButton"},
+        {"edt1", "QLineEdit"},
+        {"cbb1", "QComboBox"},
+        {"lbl1", "QLabel"},
+        {"lbl2", "QLabel"},
+        {"tv1", "qarn::gui::FolderTree"},
+        {"lv1", "qarn::gui::FolderList"},
+        {"chk1", "QCheckBox"},
+        {"edt2", "QLineEdit"},
+        {"mm1", "QMenuBar"},
+        {"File1", "QMenu"},
+        {"Exit1", "QAction"},
+        {"Add1", "QMenu"},
+        {"About1", "QAction"},
+        {"Addtofoldercontextmenu1", "QAction"},
+        {"SaveSettings1", "QAction"},
+        {"LoadSettings1", "QAction"},
+        {"N1", "QAction"},
+        {"Executeorder1", "QAction"},
+        {"N2", "QAction"},
+        {"Previeworder1", "QAction"},
+        {"Undolastorder1", "QAction"},
+        {"Keepajournal1", "QAction"},
+        {"dlgSave1", "qarn::gui::FileDialog"},
+        {"dlgOpen1", "qarn::gui::FileDialog"}};
+    for (const auto& [name, kind] : controls) QTest::newRow(name) << name << kind;
+  }
+  void everyControlIsFoundByItsNameAndKind() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
     auto form = MakeForm();
-    const std::vector<std::pair<const char*, QObject*>> members = {
-        {"pnl1", form->pnl1},
-        {"stat1", form->stat1},
-        {"pnl2", form->pnl2},
-        {"spl1", form->spl1},
-        {"pnl3", form->pnl3},
-        {"btn1", form->btn1},
-        {"edt1", form->edt1},
-        {"cbb1", form->cbb1},
-        {"lbl1", form->lbl1},
-        {"lbl2", form->lbl2},
-        {"tv1", form->tv1},
-        {"lv1", form->lv1},
-        {"chk1", form->chk1},
-        {"edt2", form->edt2},
-        {"mm1", form->mm1},
-        {"File1", form->File1},
-        {"Exit1", form->Exit1},
-        {"Add1", form->Add1},
-        {"About1", form->About1},
-        {"Addtofoldercontextmenu1", form->Addtofoldercontextmenu1},
-        {"SaveSettings1", form->SaveSettings1},
-        {"LoadSettings1", form->LoadSettings1},
-        {"N1", form->N1},
-        {"Executeorder1", form->Executeorder1},
-        {"N2", form->N2},
-        {"Previeworder1", form->Previeworder1},
-        {"Undolastorder1", form->Undolastorder1},
-        {"Keepajournal1", form->Keepajournal1},
-        {"dlgSave1", form->dlgSave1},
-        {"dlgOpen1", form->dlgOpen1}};
-    for (const auto& [name, member] : members) {
-      QCOMPARE(form->findChild<QObject*>(QString::fromLatin1(name)), member);
+    QList<QObject*> named = form->findChildren<QObject*>(name);
+    if (form->objectName() == name) named.append(form.get());
+    QCOMPARE(named.size(), 1);
+    QCOMPARE(QString::fromLatin1(named[0]->metaObject()->className()), kind);
+  }
+
+  // Each control and menu entry, used as a user uses it, reaches the core's
+  // handler: what that handler shows is seen after the action and not before.
+  void eachControlReachesItsHandler_data() {
+    QTest::addColumn<int>("row");
+    for (std::size_t row = 0; row < Wirings().size(); ++row) {
+      QTest::newRow(Wirings()[row].what) << static_cast<int>(row);
     }
+  }
+  void eachControlReachesItsHandler() {
+    QFETCH(int, row);
+    const Wiring& wiring = Wirings()[static_cast<std::size_t>(row)];
+    Scene s;
+    s.folder.MakeFolder("sub");
+    s.folder.Write("a.txt");
+    s.folder.Write("b.pdf");
+    s.form = FormOn(s.folder, -1, s.store);
+    QVERIFY(s.form);
+    s.ui = std::make_unique<Ui>(*s.form);
+    s.dateSettingsLoads = &dateSettingsLoads_;
+    s.loadsAtStart = dateSettingsLoads_;
+    QVERIFY(wiring.setup(s));
+    const auto expected = [&s](QString text) { return text.replace("%F", s.folder.Path()); };
+
+    QCOMPARE(wiring.seen(s), expected(wiring.before));
+    wiring.act(s);
+    QCOMPARE(wiring.seen(s), expected(wiring.after));
+  }
+
+  void typingKeepsToEachBoxLimitAndTheAgeTakesDigitsOnly_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("mask") << "edt1"
+                          << "abcdefgh"
+                          << "abcdef";
+    QTest::newRow("age") << "edt2"
+                         << "12a345"
+                         << "1234";
+  }
+  void typingKeepsToEachBoxLimitAndTheAgeTakesDigitsOnly() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    auto form = MakeForm();
+    const Ui ui(*form);
+    ui.chk1->setChecked(true);  // the age box takes input
+    auto* edit = form->findChild<QLineEdit*>(box);
+    QVERIFY(edit != nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), shown);
   }
 
   void menuEntriesStandWhereTheyBelong_data() {
@@ -238,33 +522,34 @@ class TForm1Test : public QObject {
 
   void menusHoldTheirEntriesInOrder() {
     auto form = MakeForm();
+    const Ui ui(*form);
     QStringList file;
-    for (QAction* action : form->File1->actions()) file.append(action->objectName());
+    for (QAction* action : ui.Menu("File1")->actions()) file.append(action->objectName());
     QCOMPARE(file, (QStringList{"Executeorder1", "Previeworder1", "Undolastorder1", "Keepajournal1",
                                 "N2", "SaveSettings1", "LoadSettings1", "N1", "Exit1"}));
-    QVERIFY(form->Keepajournal1->isCheckable() && form->Keepajournal1->isChecked());
-    QVERIFY(form->N1->isSeparator() && form->N2->isSeparator());
+    QVERIFY(ui.Action("Keepajournal1")->isCheckable() && ui.Action("Keepajournal1")->isChecked());
+    QVERIFY(ui.Action("N1")->isSeparator() && ui.Action("N2")->isSeparator());
     QStringList bar;
-    for (QAction* action : form->mm1->actions()) bar.append(action->text());
+    for (QAction* action : ui.mm1->actions()) bar.append(action->text());
     QCOMPARE(bar, (QStringList{"File", "Context", "About..."}));
-    QCOMPARE(form->Add1->actions(), QList<QAction*>{form->Addtofoldercontextmenu1});
-    QVERIFY(form->About1->menu() == nullptr);
+    QCOMPARE(ui.Menu("Add1")->actions(), QList<QAction*>{ui.Action("Addtofoldercontextmenu1")});
+    QVERIFY(ui.Action("About1")->menu() == nullptr);
   }
 
   void startsIdleWithNothingChosen() {
     auto form = MakeForm();
+    const Ui ui(*form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Quarrin GUI  " QARN_VERSION_SHORT));
-    QVERIFY(!form->btn1->isEnabled());
-    QVERIFY(!form->Executeorder1->isEnabled());
-    QVERIFY(!form->chk1->isChecked());
-    QVERIFY(!form->edt2->isEnabled());
-    QCOMPARE(form->GetSortingParams().SortType, SortType::None);
-    QCOMPARE(form->stat1->Text(), QString());
-    QVERIFY(!form->tv1->SelectedFolder());
-    QCOMPARE(form->lv1->Folder(), QByteArray("/"));
-    QCOMPARE(form->btn1->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!ui.btn1->isEnabled());
+    QVERIFY(!ui.Action("Executeorder1")->isEnabled());
+    QVERIFY(!ui.chk1->isChecked());
+    QVERIFY(!ui.edt2->isEnabled());
+    QCOMPARE(ui.stat1->Text(), QString());
+    QVERIFY(!ui.tv1->SelectedFolder());
+    QCOMPARE(ui.lv1->Folder(), QByteArray("/"));
+    QCOMPARE(ui.btn1->focusPolicy(), Qt::NoFocus);
     QStringList items;
-    for (int i = 0; i < form->cbb1->count(); ++i) items.append(form->cbb1->itemText(i));
+    for (int i = 0; i < ui.cbb1->count(); ++i) items.append(ui.cbb1->itemText(i));
     QCOMPARE(items, (QStringList{"Sort by file date modified", "Sort by file name extension",
                                  "Sort by file name first character", "Sort by file year modified",
                                  "Sort by file year.month modified", "Sort by file date created",
@@ -273,180 +558,20 @@ class TForm1Test : public QObject {
 
   void tabGoesFromTheMaskBoxToTheFolderList() {
     auto form = MakeForm();
-    const QList<QWidget*> wanted = {form->edt1, form->cbb1, form->chk1,
-                                    form->edt2, form->tv1,  form->lv1};
+    const Ui ui(*form);
+    const QList<QWidget*> wanted = {ui.edt1, ui.cbb1, ui.chk1, ui.edt2, ui.tv1, ui.lv1};
     QList<QWidget*> order;
-    QWidget* widget = form->edt1;
+    QWidget* widget = ui.edt1;
     do {
       if (wanted.contains(widget) && !order.contains(widget)) order.append(widget);
       widget = widget->nextInFocusChain();
-    } while (widget != form->edt1);
+    } while (widget != ui.edt1);
     QCOMPARE(order, wanted);
   }
 
-  void sortTypeBoxDecidesWhetherARunCanStart_data() {
-    QTest::addColumn<QString>("action");  // "item N", "type TEXT" or "clear"
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("canRun");
-    QTest::newRow("first item") << "item 0"
-                                << "Sort by file date modified" << true;
-    QTest::newRow("last item") << "item 7"
-                               << "sort by file year.month created" << true;
-    QTest::newRow("cleared") << "clear"
-                             << "Select a sort type" << false;
-    QTest::newRow("typed text") << "type by date"
-                                << "by date" << false;
-    QTest::newRow("typed item text") << "type Sort by file year created"
-                                     << "Sort by file year created" << true;
-    QTest::newRow("item text in other case") << "type SORT BY FILE YEAR CREATED"
-                                             << "SORT BY FILE YEAR CREATED" << false;
-  }
-  void sortTypeBoxDecidesWhetherARunCanStart() {
-    QFETCH(QString, action);
-    QFETCH(QString, text);
-    QFETCH(bool, canRun);
-    auto form = MakeForm();
-    form->cbb1->setCurrentIndex(2);  // runs could start before
-    if (action.startsWith("item ")) {
-      form->cbb1->setCurrentIndex(action.mid(5).toInt());
-    } else if (action == "clear") {
-      form->cbb1->lineEdit()->clear();
-    } else {
-      form->cbb1->lineEdit()->selectAll();
-      QTest::keyClicks(form->cbb1->lineEdit(), action.mid(5));
-      form->cbb1->lineEdit()->setText(action.mid(5));  // past the box's completion
-    }
-    QCOMPARE(form->cbb1->currentText(), text);
-    QCOMPARE(form->btn1->isEnabled(), canRun);
-    QCOMPARE(form->Executeorder1->isEnabled(), canRun);
-  }
+  // ---- The run, the preview and the settings dialogs, on real folders ----
 
-  void ageBoxFollowsTheCheckboxAndNeverStaysEmpty() {
-    auto form = MakeForm();
-    form->chk1->setChecked(true);
-    QVERIFY(form->edt2->isEnabled());
-    QCOMPARE(form->edt2->text(), QStringLiteral("0"));
-
-    form->edt2->selectAll();
-    QTest::keyClicks(form->edt2, QStringLiteral("12a345"));
-    QCOMPARE(form->edt2->text(), QStringLiteral("1234"));  // digits only, four at most
-    form->edt2->clear();
-    QCOMPARE(form->edt2->text(), QStringLiteral("0"));
-
-    form->edt2->setText(QStringLiteral("30"));
-    form->chk1->setChecked(false);
-    QVERIFY(!form->edt2->isEnabled());
-    QCOMPARE(form->edt2->text(), QStringLiteral("0"));
-    form->chk1->setChecked(true);
-    QVERIFY(form->edt2->isEnabled());
-    QCOMPARE(form->edt2->text(), QStringLiteral("0"));
-  }
-
-  void maskBoxFiltersTheListAtOnce() {
-    Folder folder;
-    folder.MakeFolder("sub");
-    folder.Write("a.txt");
-    folder.Write("b.pdf");
-    auto form = FormOn(folder, -1);
-    QVERIFY(form);
-    QCOMPARE(ListNames(*form->lv1), (QStringList{"sub", "a.txt", "b.pdf"}));
-
-    form->edt1->setText(QStringLiteral("*.TXT"));
-    QCOMPARE(ListNames(*form->lv1), (QStringList{"sub", "a.txt"}));
-    form->edt1->clear();
-    QCOMPARE(ListNames(*form->lv1), (QStringList{"sub", "a.txt", "b.pdf"}));
-    QTest::keyClicks(form->edt1, QStringLiteral("abcdefgh"));
-    QCOMPARE(form->edt1->text(), QStringLiteral("abcdef"));
-  }
-
-  void theTreeFollowsTheListAndTheStatusNamesTheFolder() {
-    Folder folder;
-    folder.MakeFolder("sub");
-    auto form = FormOn(folder, -1);
-    QVERIFY(form);
-    QCOMPARE(form->stat1->Text(), "Selected Folder: " + folder.Path());
-    QCOMPARE(form->lv1->Folder(), folder.Bytes());
-
-    emit form->lv1->activated(form->lv1->model().index(0, 0));  // "sub"
-    QCOMPARE(form->tv1->SelectedFolder().value_or(""), folder.Bytes("sub"));
-    QCOMPARE(form->stat1->Text(), "Selected Folder: " + folder.Path() + "/sub");
-    QCOMPARE(form->lv1->Folder(), folder.Bytes("sub"));
-
-    QTest::keyClick(form->lv1, Qt::Key_Backspace);
-    QCOMPARE(form->tv1->SelectedFolder().value_or(""), folder.Bytes());
-    QCOMPARE(form->stat1->Text(), "Selected Folder: " + folder.Path());
-  }
-
-  void orderWithoutAFolderOnlyWarns() {
-    auto form = MakeForm();
-    form->cbb1->setCurrentIndex(1);
-    BoxRecorder boxes;
-    QTest::mouseClick(form->btn1, Qt::LeftButton);
-    QCOMPARE(boxes.Texts(), QStringList{"Please select a folder to order"});
-    QCOMPARE(boxes.shown[0].title, QStringLiteral("Warning"));
-  }
-
-  void theQuestionNamesMaskAgeSortTypeAndFolder_data() {
-    QTest::addColumn<QString>("mask");
-    QTest::addColumn<QString>("age");  // empty: the age checkbox stays unticked
-    QTest::addColumn<int>("item");
-    QTest::addColumn<QString>("question");
-    QTest::newRow("age unticked") << "*.*"
-                                  << "" << 1
-                                  << "Continue Moving files: *.* older then 0 days \n\r"
-                                     "Sort by file name extension into subfolders in: %1 ?";
-    QTest::newRow("age ticked") << "*.jpg"
-                                << "30" << 3
-                                << "Continue Moving files: *.jpg older then 30 days \n\r"
-                                   "Sort by file year modified into subfolders in: %1 ?";
-    QTest::newRow("empty mask") << ""
-                                << "" << 7
-                                << "Continue Moving files:  older then 0 days \n\r"
-                                   "sort by file year.month created into subfolders in: %1 ?";
-  }
-  void theQuestionNamesMaskAgeSortTypeAndFolder() {
-    QFETCH(QString, mask);
-    QFETCH(QString, age);
-    QFETCH(int, item);
-    QFETCH(QString, question);
-    Folder folder;
-    auto form = FormOn(folder, item);
-    QVERIFY(form);
-    form->edt1->setText(mask);
-    if (!age.isEmpty()) {
-      form->chk1->setChecked(true);
-      form->edt2->setText(age);
-    }
-    BoxRecorder boxes;
-    boxes.answers = {QMessageBox::No};
-    QTest::mouseClick(form->btn1, Qt::LeftButton);
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].title, kQuestion);
-    QCOMPARE(boxes.shown[0].text, question.arg(folder.Path()));
-  }
-
-  void answeringNoChangesNothing() {
-    Folder folder;
-    folder.Write("a.txt");
-    auto form = FormOn(folder, 1);
-    QVERIFY(form);
-    const QString status = form->stat1->Text();
-    BoxRecorder boxes;
-    boxes.answers = {QMessageBox::No};
-    QTest::mouseClick(form->btn1, Qt::LeftButton);
-    QCOMPARE(boxes.shown.size(), 1);
-    QVERIFY(folder.Exists("a.txt"));
-    QVERIFY(!folder.Exists("txt"));
-    QCOMPARE(form->stat1->Text(), status);
-  }
-
-  void answeringYesOrdersTheFolderAndRefreshesBothViews_data() {
-    QTest::addColumn<bool>("fromMenu");
-    QTest::newRow("Order button") << false;
-    QTest::newRow("File, Execute order") << true;
-  }
   void answeringYesOrdersTheFolderAndRefreshesBothViews() {
-    QFETCH(bool, fromMenu);
     Folder folder;
     folder.Write("a.txt");
     folder.Write("b.TXT");
@@ -454,121 +579,27 @@ class TForm1Test : public QObject {
     folder.MakeFolder("old");
     auto form = FormOn(folder, 1);
     QVERIFY(form);
+    const Ui ui(*form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
-    form->tv1->expand(form->tv1->model().IndexOfPath(folder.Bytes()));
-    QTRY_COMPARE_WITH_TIMEOUT(TreeChildren(*form->tv1, folder.Bytes()), QStringList{"old"},
+    ui.tv1->expand(ui.tv1->model().IndexOfPath(folder.Bytes()));
+    QTRY_COMPARE_WITH_TIMEOUT(TreeChildren(*ui.tv1, folder.Bytes()), QStringList{"old"},
                               kPatienceMs);
 
     BoxRecorder boxes;
     boxes.answers = {QMessageBox::Yes};
-    if (fromMenu) {
-      form->Executeorder1->trigger();
-    } else {
-      QTest::mouseClick(form->btn1, Qt::LeftButton);
-    }
+    QTest::mouseClick(ui.btn1, Qt::LeftButton);
 
     QCOMPARE(boxes.Texts().size(), 1);
     QCOMPARE(folder.Read("txt/a.txt"), QByteArray("a.txt"));
     QCOMPARE(folder.Read("TXT/b.TXT"), QByteArray("b.TXT"));
     QCOMPARE(folder.Read("noExt/README"), QByteArray("README"));
-    QCOMPARE(form->stat1->Text(), QStringLiteral("Finished !"));
-    QCOMPARE(TreeChildren(*form->tv1, folder.Bytes()), (QStringList{"noExt", "old", "TXT", "txt"}));
-    QVERIFY(form->tv1->isExpanded(form->tv1->model().IndexOfPath(folder.Bytes())));
-    QTRY_COMPARE_WITH_TIMEOUT(ListNames(*form->lv1), (QStringList{"noExt", "old", "TXT", "txt"}),
+    QCOMPARE(ui.stat1->Text(), QStringLiteral("Finished !"));
+    QCOMPARE(TreeChildren(*ui.tv1, folder.Bytes()), (QStringList{"noExt", "old", "TXT", "txt"}));
+    QVERIFY(ui.tv1->isExpanded(ui.tv1->model().IndexOfPath(folder.Bytes())));
+    QTRY_COMPARE_WITH_TIMEOUT(ListNames(*ui.lv1), (QStringList{"noExt", "old", "TXT", "txt"}),
                               kPatienceMs);
-    QCOMPARE(form->stat1->Text(), QStringLiteral("Finished !"));
-  }
-
-  void withNoSortTypeTheRunIsRefusedAfterTheQuestion() {
-    Folder folder;
-    folder.Write("a.txt");
-    auto form = FormOn(folder, -1);
-    QVERIFY(form);
-    BoxRecorder boxes;
-    boxes.answers = {QMessageBox::Yes};
-    // The Order button is disabled without a sort type; its handler still
-    // refuses when it is reached.
-    form->btn1Click();
-    QCOMPARE(boxes.shown.size(), 2);
-    QCOMPARE(boxes.shown[0].title, kQuestion);
-    QVERIFY(boxes.shown[0].text.contains("\n\rSelect a sorting type into subfolders in: "));
-    QCOMPARE(boxes.shown[1].title, QStringLiteral("Warning"));
-    QCOMPARE(boxes.shown[1].text, QStringLiteral("Select a sorting type first !"));
-    QVERIFY(folder.Exists("a.txt"));
-  }
-
-  void filesThatStayAreCountedInAWarningWithTheirLines() {
-    Folder folder;
-    folder.MakeFolder("txt");
-    folder.Write("txt/a.txt");
-    folder.Write("a.txt");
-    folder.Write("b.txt");
-    auto form = FormOn(folder, 1);
-    QVERIFY(form);
-    BoxRecorder boxes;
-    boxes.answers = {QMessageBox::Yes};
-    QTest::mouseClick(form->btn1, Qt::LeftButton);
-
-    QCOMPARE(boxes.shown.size(), 2);
-    QCOMPARE(boxes.shown[1].title, QStringLiteral("Warning"));
-    QCOMPARE(boxes.shown[1].text, QStringLiteral("1 file could not be moved."));
-    QCOMPARE(boxes.shown[1].details,
-             "file: a.txt not moved to: " + folder.Path() + "/txt/ (File exists)");
-    QCOMPARE(folder.Read("a.txt"), QByteArray("a.txt"));
-    QCOMPARE(folder.Read("txt/b.txt"), QByteArray("b.txt"));
-    QCOMPARE(form->stat1->Text(), QStringLiteral("Finished !"));
-  }
-
-  void aRunThatFailsEndsInTheStandardErrorBoxAndTheWindowGoesOn() {
-    Folder folder;
-    folder.Write("a.txt");
-    folder.Link("missing-target", "dangling");
-    auto form = FormOn(folder, 0);  // the date key needs every file's time
-    QVERIFY(form);
-    const QStringList before = ListNames(*form->lv1);
-    BoxRecorder boxes;
-    boxes.answers = {QMessageBox::Yes};
-    QTest::mouseClick(form->btn1, Qt::LeftButton);
-
-    QCOMPARE(boxes.shown.size(), 2);
-    QCOMPARE(boxes.shown[1].title, QStringLiteral("Quarrin"));
-    QCOMPARE(boxes.shown[1].text, QStringLiteral("Invalid argument to date encode."));
-    QCOMPARE(boxes.shown[1].icon, QMessageBox::Critical);
-    QVERIFY(boxes.shown[1].details.contains(folder.Path() + "/dangling"));
-    QVERIFY(form->stat1->Text() != QStringLiteral("Finished !"));
-    QVERIFY(!form->stat1->Text().isEmpty());
-    // Usable again, and the views left as they were.
-    QVERIFY(form->centralWidget()->isEnabled());
-    QVERIFY(form->mm1->isEnabled());
-    QVERIFY(QApplication::overrideCursor() == nullptr);
-    QVERIFY(form->stat1->Indicator().isHidden());
-    QTest::qWait(100);
-    QCOMPARE(ListNames(*form->lv1), before);
-  }
-
-  void aFolderThatCannotBeReadIsAnErrorNotAFinishedRun() {
-    Folder folder;
-    folder.MakeFolder("inbox");
-    folder.Write("inbox/a.txt");
-    auto form = MakeForm();
-    QVERIFY(form->tv1->SelectFolder(folder.Bytes("inbox")));
-    form->cbb1->setCurrentIndex(1);
-    // The folder goes away while shown, as a share that is unmounted does.
-    std::filesystem::remove_all(folder.Bytes("inbox").toStdString());
-    BoxRecorder boxes;
-    boxes.answers = {QMessageBox::Yes};
-    QTest::mouseClick(form->btn1, Qt::LeftButton);
-
-    QCOMPARE(boxes.shown.size(), 2);
-    QCOMPARE(boxes.shown[1].title, QStringLiteral("Quarrin"));
-    QCOMPARE(boxes.shown[1].icon, QMessageBox::Critical);
-    QCOMPARE(boxes.shown[1].text, "Can't read folder " + folder.Path() + "/inbox.");
-    QVERIFY(boxes.shown[1].details.contains(QStringLiteral("No such file or directory")));
-    QVERIFY(form->stat1->Text() != QStringLiteral("Finished !"));
-    QVERIFY(form->centralWidget()->isEnabled());
-    QVERIFY(form->mm1->isEnabled());
-    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(ui.stat1->Text(), QStringLiteral("Finished !"));
   }
 
   void whileARunLastsTheWindowTakesNoInputAndShowsProgress() {
@@ -576,6 +607,7 @@ class TForm1Test : public QObject {
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) folder.Write(name);
     auto form = FormOn(folder, 1);
     QVERIFY(form);
+    const Ui ui(*form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
 
@@ -586,16 +618,16 @@ class TForm1Test : public QObject {
     bool indicatorShown = false;
     QTimer::singleShot(0, form.get(), [&] {
       inputEnabled = form->centralWidget()->isEnabled();
-      menuEnabled = form->mm1->isEnabled();
+      menuEnabled = ui.mm1->isEnabled();
       cursor = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
                                               : Qt::ArrowCursor;
-      indicatorShown = form->stat1->Indicator().isVisible();
-      QTest::mouseClick(form->btn1, Qt::LeftButton);
+      indicatorShown = ui.stat1->Indicator().isVisible();
+      QTest::mouseClick(ui.btn1, Qt::LeftButton);
       closed = form->close();
     });
     BoxRecorder boxes;
     boxes.answers = {QMessageBox::Yes, QMessageBox::Yes};
-    QTest::mouseClick(form->btn1, Qt::LeftButton);
+    QTest::mouseClick(ui.btn1, Qt::LeftButton);
 
     QVERIFY(!inputEnabled);
     QVERIFY(!menuEnabled);
@@ -605,51 +637,11 @@ class TForm1Test : public QObject {
     QCOMPARE(boxes.shown.size(), 1);  // the second click started nothing
     QVERIFY(form->isVisible());
     // Three files and "." and "..", each counted as handled.
-    QCOMPARE(form->stat1->Indicator().maximum(), 5);
-    QCOMPARE(form->stat1->Indicator().value(), 5);
-    QVERIFY(form->stat1->Indicator().isHidden());
+    QCOMPARE(ui.stat1->Indicator().maximum(), 5);
+    QCOMPARE(ui.stat1->Indicator().value(), 5);
+    QVERIFY(ui.stat1->Indicator().isHidden());
     QVERIFY(form->centralWidget()->isEnabled());
     QCOMPARE(folder.Read("txt/c.txt"), QByteArray("c.txt"));
-  }
-
-  // ---- Settings files ----
-
-  void savingWritesTheFiveKeysInOrder_data() {
-    QTest::addColumn<QString>("mask");
-    QTest::addColumn<int>("item");
-    QTest::addColumn<bool>("ticked");
-    QTest::addColumn<QString>("age");      // put into the age box last, ticked or not
-    QTest::addColumn<QByteArray>("keys");  // the lines after "folder="
-    QTest::newRow("age ticked")
-        << "*.jpg" << 4 << true << "30"
-        << QByteArray("mask=*.jpg\nsortingby=4\nuseage=1\nolderthan=30\njournal=1\n");
-    QTest::newRow("age unticked, whatever the age box holds")
-        << "*.*" << 0 << false << "30"
-        << QByteArray("mask=*.*\nsortingby=0\nuseage=0\nolderthan=0\njournal=1\n");
-    QTest::newRow("empty mask, last item")
-        << "" << 7 << true << "0"
-        << QByteArray("mask=\nsortingby=7\nuseage=1\nolderthan=0\njournal=1\n");
-  }
-  void savingWritesTheFiveKeysInOrder() {
-    QFETCH(QString, mask);
-    QFETCH(int, item);
-    QFETCH(bool, ticked);
-    QFETCH(QString, age);
-    QFETCH(QByteArray, keys);
-    Folder folder;
-    Folder settings;
-    auto form = FormOn(folder, item);
-    QVERIFY(form);
-    form->edt1->setText(mask);
-    form->chk1->setChecked(ticked);
-    form->edt2->setText(age);
-    DialogRecorder dialogs;
-    dialogs.answers = {settings.Path() + "/Settings.ini"};
-    BoxRecorder boxes;
-    form->SaveSettings1->trigger();
-    QCOMPARE(boxes.Texts(), QStringList());
-    QCOMPARE(dialogs.shown.size(), 1);
-    QCOMPARE(settings.Read("Settings.ini"), "[Settings]\nfolder=" + folder.Bytes() + "\n" + keys);
   }
 
   void thePreviewDialogListsEachFileWithItsCountsAndMovesNothing() {
@@ -659,6 +651,7 @@ class TForm1Test : public QObject {
     folder.Write("notes.");
     auto form = FormOn(folder, 1);
     QVERIFY(form);
+    const Ui ui(*form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
 
@@ -692,7 +685,7 @@ class TForm1Test : public QObject {
       QTest::keyClick(dialog, Qt::Key_Escape);
     });
     poll.start();
-    form->Previeworder1->trigger();
+    ui.Action("Previeworder1")->trigger();
 
     QCOMPARE(boxes.Texts(), QStringList());  // no question before a preview
     QCOMPARE(title, "Preview of the order of " + folder.Path());
@@ -706,287 +699,21 @@ class TForm1Test : public QObject {
     QVERIFY(!folder.Exists("txt") && !folder.Exists("pdf"));
   }
 
-  void undoLastOrderTakesTheRunBackAfterItsQuestion() {
-    Folder folder;
-    folder.Write("a.txt");
-    folder.Write("README");
-    auto form = FormOn(folder, 1);
-    QVERIFY(form);
-    QVERIFY(!form->Undolastorder1->isEnabled());
-
-    BoxRecorder boxes;
-    boxes.answers = {QMessageBox::Yes};
-    form->Executeorder1->trigger();
-    QCOMPARE(folder.Read("txt/a.txt"), QByteArray("a.txt"));
-    QVERIFY(form->Undolastorder1->isEnabled());
-
-    boxes.shown.clear();
-    boxes.answers = {QMessageBox::No};
-    form->Undolastorder1->trigger();
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].title, QStringLiteral("Confirm"));
-    QVERIFY(
-        boxes.shown[0].text.startsWith("Take back the order of " + folder.Path() + " made on "));
-    QCOMPARE(folder.Read("txt/a.txt"), QByteArray("a.txt"));
-
-    boxes.answers = {QMessageBox::Yes};
-    form->Undolastorder1->trigger();
-    QCOMPARE(folder.Read("a.txt"), QByteArray("a.txt"));
-    QCOMPARE(folder.Read("README"), QByteArray("README"));
-    QVERIFY(!folder.Exists("txt") && !folder.Exists("noExt"));
-    QCOMPARE(form->stat1->Text(), QStringLiteral("Finished !"));
-    QVERIFY(!form->Undolastorder1->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(ListNames(*form->lv1), (QStringList{"a.txt", "README"}), kPatienceMs);
-  }
-
-  void saveIsRefusedWithoutASortTypeOrAFolder_data() {
-    QTest::addColumn<int>("item");
-    QTest::addColumn<bool>("withFolder");
-    QTest::addColumn<int>("dialogsShown");
-    QTest::addColumn<QString>("warning");
-    QTest::newRow("no sort type: before the dialog")
-        << -1 << true << 0 << "Not all settings are defined !";
-    QTest::newRow("no folder: after the dialog")
-        << 2 << false << 1 << "Please select a folder to order";
-  }
-  void saveIsRefusedWithoutASortTypeOrAFolder() {
-    QFETCH(int, item);
-    QFETCH(bool, withFolder);
-    QFETCH(int, dialogsShown);
-    QFETCH(QString, warning);
-    Folder folder;
-    Folder settings;
-    auto form = withFolder ? FormOn(folder, item) : MakeForm();
-    QVERIFY(form);
-    form->cbb1->setCurrentIndex(item);
-    DialogRecorder dialogs;
-    dialogs.answers = {settings.Path() + "/Settings.ini"};
-    BoxRecorder boxes;
-    form->SaveSettings1->trigger();
-    QCOMPARE(dialogs.shown.size(), dialogsShown);
-    QCOMPARE(boxes.Texts(), QStringList{warning});
-    QCOMPARE(boxes.shown[0].title, QStringLiteral("Warning"));
-    QVERIFY(!settings.Exists("Settings.ini"));
-  }
-
-  void savingOverAnEarlierFileKeepsItsOtherLines() {
-    Folder folder;
-    Folder settings;
-    settings.WriteBytes("Settings.ini",
-                        "; written by hand\r\n[Other]\r\nfolder=/elsewhere\r\n\r\n"
-                        "[settings]\r\nMASK = *.doc\r\nextra=kept\r\nsortingby=2\r\n");
-    auto form = FormOn(folder, 4);
-    QVERIFY(form);
-    form->edt1->setText(QStringLiteral("*.jpg"));
-    form->chk1->setChecked(true);
-    form->edt2->setText(QStringLiteral("30"));
-    DialogRecorder dialogs;
-    dialogs.answers = {settings.Path() + "/Settings.ini"};
-    BoxRecorder boxes;
-    form->SaveSettings1->trigger();
-    QCOMPARE(boxes.Texts(), QStringList());
-    QCOMPARE(settings.Read("Settings.ini"),
-             "; written by hand\r\n[Other]\r\nfolder=/elsewhere\r\n\r\n"
-             "[settings]\r\nMASK = *.jpg\r\nextra=kept\r\nsortingby=4\r\nfolder=" +
-                 folder.Bytes() + "\r\nuseage=1\r\nolderthan=30\r\njournal=1\r\n");
-  }
-
-  void aWriteThatFailsIsReportedAndTheLaterKeysAreNotWritten_data() {
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("mask");
-    QTest::addColumn<QByteArray>("content");  // "%1" stands for the folder
-    QTest::newRow("file in a missing folder")
-        << QByteArray("missing/Settings.ini") << "*.*" << QByteArray("<missing>");
-    // No settings file can hold a line break in a value; the mask is the
-    // second key, so the folder stays written.
-    QTest::newRow("mask with a line break")
-        << QByteArray("Settings.ini") << "*.\n*" << QByteArray("[Settings]\nfolder=%1\n");
-  }
-  void aWriteThatFailsIsReportedAndTheLaterKeysAreNotWritten() {
-    QFETCH(QByteArray, file);
-    QFETCH(QString, mask);
-    QFETCH(QByteArray, content);
-    Folder folder;
-    Folder settings;
-    auto form = FormOn(folder, 1);
-    QVERIFY(form);
-    form->edt1->setText(mask);
-    QCOMPARE(form->edt1->text(), mask);
-    DialogRecorder dialogs;
-    dialogs.answers = {QFile::decodeName(settings.Bytes(file))};
-    BoxRecorder boxes;
-    form->SaveSettings1->trigger();
-    QCOMPARE(boxes.Texts(), QStringList{"Unable to write to " + settings.Path() + "/" +
-                                        QString::fromUtf8(file) + "."});
-    QCOMPARE(boxes.shown[0].title, QStringLiteral("Quarrin"));
-    QVERIFY(!boxes.shown[0].details.isEmpty());
-    QCOMPARE(settings.Read(file), content.replace("%1", folder.Bytes()));
-  }
-
-  void loadingFillsTheControlsAsFarAsTheFileAllows_data() {
-    // Every row starts from the folder "start" selected, the mask "*.txt",
-    // "Sort by file name extension" and the age 7 ticked. "%1" in the file
-    // stands for the folder "other".
-    QTest::addColumn<QByteArray>("ini");  // empty: no file at all
-    QTest::addColumn<QString>("folder");  // "start" or "other"
-    QTest::addColumn<QString>("mask");
-    QTest::addColumn<QString>("sortText");
-    QTest::addColumn<bool>("canRun");
-    QTest::addColumn<bool>("ticked");
-    QTest::addColumn<QString>("age");
-    QTest::addColumn<QString>("error");  // in the standard error box
-
-    const QString ext = QStringLiteral("Sort by file name extension");
-    const QString byDate = QStringLiteral("Sort by file date modified");
-    QTest::newRow("every key")
-        << QByteArray("[Settings]\nfolder=%1\nmask=*.jpg\nsortingby=4\nuseage=1\nolderthan=30\n")
-        << "other"
-        << "*.jpg"
-        << "Sort by file year.month modified" << true << true << "30"
-        << "";
-    QTest::newRow("names in other case, blanks, quotes")
-        << QByteArray(
-               "[SETTINGS]\nFolder = \"%1\"\nMask= '*.doc' \nSortingBy = 2\nUseAge=1\n"
-               "OlderThan= 12 \n")
-        << "other"
-        << "*.doc"
-        << "Sort by file name first character" << true << true << "12"
-        << "";
-    QTest::newRow("no section") << QByteArray("[Other]\nmask=*.pdf\nsortingby=3\n") << "start"
-                                << "*.*" << byDate << true << false << "0"
-                                << "";
-    QTest::newRow("no file") << QByteArray() << "start"
-                             << "*.*" << byDate << true << false << "0"
-                             << "";
-    for (const char* useage : {"yes", "true", "01", "2"}) {
-      QTest::newRow(qPrintable(QStringLiteral("useage %1").arg(useage)))
-          << QByteArray("[Settings]\nuseage=") + useage + "\nolderthan=30\n"
-          << "start"
-          << "*.*" << byDate << true << false << "0"
-          << "";
-    }
-    QTest::newRow("useage ' 1 '") << QByteArray("[Settings]\nuseage= 1 \nolderthan=30\n") << "start"
-                                  << "*.*" << byDate << true << true << "30"
-                                  << "";
-    QTest::newRow("useage 1 without olderthan") << QByteArray("[Settings]\nuseage=1\n") << "start"
-                                                << "*.*" << byDate << true << true << "0"
-                                                << "";
-    for (const char* number : {"8", "-1"}) {
-      QTest::newRow(qPrintable(QStringLiteral("sortingby %1").arg(number)))
-          << QByteArray("[Settings]\nsortingby=") + number + "\n"
-          << "start"
-          << "*.*"
-          << "" << false << false << "0"
-          << "";
-    }
-    QTest::newRow("sortingby $3") << QByteArray("[Settings]\nsortingby=$3\n") << "start"
-                                  << "*.*"
-                                  << "Sort by file year modified" << true << false << "0"
-                                  << "";
-    QTest::newRow("sortingby 0x2") << QByteArray("[Settings]\nsortingby=0x2\n") << "start"
-                                   << "*.*"
-                                   << "Sort by file name first character" << true << false << "0"
-                                   << "";
-    QTest::newRow("sortingby abc: folder and mask only")
-        << QByteArray("[Settings]\nfolder=%1\nmask=*.jpg\nsortingby=abc\nuseage=0\n") << "other"
-        << "*.jpg" << ext << true << true << "7"
-        << "''abc'' is not a valid integer value.";
-    QTest::newRow("sortingby empty") << QByteArray("[Settings]\nsortingby=\nuseage=0\n") << "start"
-                                     << "*.*" << ext << true << true << "7"
-                                     << "'''' is not a valid integer value.";
-    QTest::newRow("long mask, age not a number")
-        << QByteArray("[Settings]\nmask=*.jpeg.backup\nuseage=1\nolderthan=3 weeks\n") << "start"
-        << "*.jpeg.backup" << byDate << true << true << "3 weeks"
-        << "";
-    QTest::newRow("age of six digits")
-        << QByteArray("[Settings]\nuseage=1\nolderthan=123456\n") << "start"
-        << "*.*" << byDate << true << true << "123456"
-        << "";
-    QTest::newRow("folder that is not there: nothing changes")
-        << QByteArray("[Settings]\nfolder=/no/such/folder\nmask=*.jpg\nsortingby=4\nuseage=0\n")
-        << "start"
-        << "*.txt" << ext << true << true << "7"
-        << "Invalid folder.";
-  }
-  void loadingFillsTheControlsAsFarAsTheFileAllows() {
-    QFETCH(QByteArray, ini);
-    QFETCH(QString, folder);
-    QFETCH(QString, mask);
-    QFETCH(QString, sortText);
-    QFETCH(bool, canRun);
-    QFETCH(bool, ticked);
-    QFETCH(QString, age);
-    QFETCH(QString, error);
-    Folder start;
-    Folder other;
-    Folder settings;
-    if (!ini.isEmpty()) settings.WriteBytes("s.ini", ini.replace("%1", other.Bytes()));
-    auto form = FormOn(start, 1);
-    QVERIFY(form);
-    form->edt1->setText(QStringLiteral("*.txt"));
-    form->chk1->setChecked(true);
-    form->edt2->setText(QStringLiteral("7"));
-
-    DialogRecorder dialogs;
-    dialogs.answers = {settings.Path() + "/s.ini"};
-    BoxRecorder boxes;
-    form->LoadSettings1->trigger();
-
-    const Folder& selected = folder == "other" ? other : start;
-    QCOMPARE(boxes.Texts(), error.isEmpty() ? QStringList() : QStringList{error});
-    if (!error.isEmpty()) QCOMPARE(boxes.shown[0].title, QStringLiteral("Quarrin"));
-    QCOMPARE(form->tv1->SelectedFolder().value_or(""), selected.Bytes());
-    QCOMPARE(form->stat1->Text(), "Selected Folder: " + selected.Path());
-    QCOMPARE(form->edt1->text(), mask);
-    QCOMPARE(form->cbb1->currentText(), sortText);
-    QCOMPARE(form->btn1->isEnabled(), canRun);
-    QCOMPARE(form->Executeorder1->isEnabled(), canRun);
-    QCOMPARE(form->chk1->isChecked(), ticked);
-    QCOMPARE(form->edt2->isEnabled(), ticked);
-    QCOMPARE(form->edt2->text(), age);
-    // Loading reads and never writes.
-    QCOMPARE(settings.Read("s.ini"), ini.isEmpty() ? QByteArray("<missing>") : ini);
-
-    if (!canRun) {
-      BoxRecorder refused;
-      form->SaveSettings1->trigger();
-      QCOMPARE(refused.Texts(), QStringList{"Not all settings are defined !"});
-    }
-  }
-
-  void aTextPutInInFullKeepsTypingWithinTheBoxLimit() {
-    Folder settings;
-    settings.WriteBytes("s.ini", "[Settings]\nmask=*.jpeg.backup\n");
-    auto form = MakeForm();
-    DialogRecorder dialogs;
-    dialogs.answers = {settings.Path() + "/s.ini"};
-    BoxRecorder boxes;
-    form->LoadSettings1->trigger();
-    QCOMPARE(boxes.Texts(), QStringList());
-    QCOMPARE(form->edt1->text(), QStringLiteral("*.jpeg.backup"));
-    form->edt1->end(false);
-    QTest::keyClicks(form->edt1, QStringLiteral("x"));
-    QCOMPARE(form->edt1->text(), QStringLiteral("*.jpeg.backup"));
-    // Once typing shortens it, the box takes no more than six again.
-    form->edt1->selectAll();
-    QTest::keyClicks(form->edt1, QStringLiteral("abcdefgh"));
-    QCOMPARE(form->edt1->text(), QStringLiteral("abcdef"));
-  }
-
   void eachDialogProposesTheFileLastChosenInIt() {
     Folder folder;
     Folder settings;
     auto form = FormOn(folder, 0);
     QVERIFY(form);
+    const Ui ui(*form);
     const QString saved = settings.Path() + "/saved.ini";
     const QString loaded = settings.Path() + "/loaded.ini";
     DialogRecorder dialogs;
     dialogs.answers = {saved, std::nullopt, loaded, std::nullopt};
     BoxRecorder boxes;
-    form->SaveSettings1->trigger();
-    form->SaveSettings1->trigger();  // cancelled
-    form->LoadSettings1->trigger();
-    form->LoadSettings1->trigger();  // cancelled
+    ui.Action("SaveSettings1")->trigger();
+    ui.Action("SaveSettings1")->trigger();  // cancelled
+    ui.Action("LoadSettings1")->trigger();
+    ui.Action("LoadSettings1")->trigger();  // cancelled
     QCOMPARE(boxes.Texts(), QStringList());
     QCOMPARE(dialogs.shown.size(), 4);
     QCOMPARE(dialogs.shown[0].title, QStringLiteral("Save Settings"));
@@ -999,178 +726,6 @@ class TForm1Test : public QObject {
     for (const FileDialog::Settings& shown : dialogs.shown) {
       QCOMPARE(shown.defaultSuffix, QStringLiteral("ini"));
     }
-  }
-
-  void aRunWithALoadedAgeThatIsNoNumberEndsInItsError() {
-    Folder folder;
-    folder.Write("a.txt", 40);
-    Folder settings;
-    settings.WriteBytes("s.ini", "[Settings]\nsortingby=1\nuseage=1\nolderthan=3 weeks\n");
-    auto form = FormOn(folder, -1);
-    QVERIFY(form);
-    DialogRecorder dialogs;
-    dialogs.answers = {settings.Path() + "/s.ini"};
-    BoxRecorder boxes;
-    boxes.answers = {QMessageBox::Yes};
-    form->LoadSettings1->trigger();
-    QTest::mouseClick(form->btn1, Qt::LeftButton);
-    QCOMPARE(boxes.shown.size(), 2);
-    QVERIFY(boxes.shown[0].text.startsWith("Continue Moving files: *.* older then 3 weeks days"));
-    QCOMPARE(boxes.shown[1].text, QStringLiteral("''3 weeks'' is not a valid integer value."));
-    QCOMPARE(boxes.shown[1].title, QStringLiteral("Quarrin"));
-    QVERIFY(folder.Exists("a.txt"));
-    QVERIFY(!folder.Exists("txt"));
-  }
-
-  // ---- The folder context-menu entry ----
-
-  void theContextEntryIsAddedAndRemovedWithItsMessages() {
-    auto store = std::make_shared<MemoryContextMenuStore>();
-    auto form = MakeForm({}, store);
-    QCOMPARE(form->Addtofoldercontextmenu1->text(), QStringLiteral("Add to folder context menu"));
-
-    BoxRecorder boxes;
-    form->Addtofoldercontextmenu1->trigger();
-    QCOMPARE(boxes.Texts(), QStringList{"Item add to Windows Explorer context menu"});
-    QCOMPARE(boxes.shown[0].title, QStringLiteral("Information"));
-    QCOMPARE(form->Addtofoldercontextmenu1->text(),
-             QStringLiteral("Remove from folder context menu"));
-    QVERIFY(store->present);
-    QCOMPARE(store->parts[0].value_or(""), "0:\"" + kProgram + "\" \"%L\"");
-
-    form->Addtofoldercontextmenu1->trigger();
-    QCOMPARE(boxes.Texts(), (QStringList{"Item add to Windows Explorer context menu",
-                                         "Item removed from Windows Explorer context menu"}));
-    QCOMPARE(form->Addtofoldercontextmenu1->text(), QStringLiteral("Add to folder context menu"));
-    QVERIFY(!store->present);
-  }
-
-  void atStartTheCaptionFollowsTheStoreAndAStaleCommandIsRepaired_data() {
-    QTest::addColumn<QString>("stored");   // the stored command, or <absent>, <missing>, ...
-    QTest::addColumn<QString>("failure");  // what the store fails at: "read" or "write"
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("writes");
-    QTest::addColumn<QString>("error");  // in the standard error box
-    const QString add = QStringLiteral("Add to folder context menu");
-    const QString remove = QStringLiteral("Remove from folder context menu");
-    const QString current = QString::fromStdString("0:\"" + kProgram + "\" \"%L\"");
-    QTest::newRow("no entry") << "<absent>"
-                              << "" << add << 0 << "";
-    QTest::newRow("this program") << current << "" << remove << 0 << "";
-    QTest::newRow("this program in other case") << current.toUpper() << "" << remove << 1 << "";
-    QTest::newRow("another copy") << "0:\"/usr/bin/qarng\" \"%L\""
-                                  << "" << remove << 1 << "";
-    QTest::newRow("old unquoted form")
-        << QString::fromStdString("0:" + kProgram + " \"%L\"") << "" << remove << 1 << "";
-    QTest::newRow("command missing") << "<missing>"
-                                     << "" << remove << 0 << "";
-    QTest::newRow("store out of reach") << "<unreachable>"
-                                        << "" << add << 0 << "";
-    QTest::newRow("read fails") << current << "read" << remove << 0 << "cannot read the entry.";
-    QTest::newRow("repair fails") << "0:\"/usr/bin/qarng\" \"%L\""
-                                  << "write" << remove << 1 << "cannot write the entry.";
-  }
-  void atStartTheCaptionFollowsTheStoreAndAStaleCommandIsRepaired() {
-    QFETCH(QString, stored);
-    QFETCH(QString, failure);
-    QFETCH(QString, caption);
-    QFETCH(int, writes);
-    QFETCH(QString, error);
-    auto store = std::make_shared<MemoryContextMenuStore>();
-    store->reachable = stored != "<unreachable>";
-    store->present = stored != "<absent>" && stored != "<unreachable>";
-    if (store->present && stored != "<missing>") store->parts[0] = stored.toStdString();
-    if (failure == "read") store->readError = "cannot read the entry";
-    if (failure == "write") store->writeError = "cannot write the entry";
-    const std::optional<Text> before = store->parts[0];
-    Folder folder;
-
-    BoxRecorder boxes;
-    auto form = MakeForm({folder.Bytes()}, store);
-    QCOMPARE(boxes.Texts(), error.isEmpty() ? QStringList() : QStringList{error});
-    QCOMPARE(form->Addtofoldercontextmenu1->text(), caption);
-    QCOMPARE(store->writes, writes);
-    const bool repaired = writes > 0 && failure.isEmpty();
-    QCOMPARE(store->parts[0],
-             repaired ? std::optional<Text>("0:\"" + kProgram + "\" \"%L\"") : before);
-    // A failure here skips the rest of the start, the start folder included.
-    QCOMPARE(form->tv1->SelectedFolder().has_value(), error.isEmpty());
-  }
-
-  void aToggleThatFailsShowsTheErrorAndKeepsTheCaption_data() {
-    QTest::addColumn<bool>("present");
-    QTest::addColumn<bool>("reachable");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("adding fails") << false << true << "Add to folder context menu"
-                                  << "cannot write the entry.";
-    QTest::newRow("removing fails") << true << true << "Remove from folder context menu"
-                                    << "cannot remove the entry.";
-    QTest::newRow("store out of reach") << false << false << "Add to folder context menu"
-                                        << "the store cannot be reached.";
-  }
-  void aToggleThatFailsShowsTheErrorAndKeepsTheCaption() {
-    QFETCH(bool, present);
-    QFETCH(bool, reachable);
-    QFETCH(QString, caption);
-    QFETCH(QString, error);
-    auto store = std::make_shared<MemoryContextMenuStore>();
-    store->present = present;
-    if (present) store->parts[0] = "0:\"" + kProgram + "\" \"%L\"";
-    auto form = MakeForm({}, store);
-    QCOMPARE(form->Addtofoldercontextmenu1->text(), caption);
-    store->reachable = reachable;
-    store->writeError = "cannot write the entry";
-    store->removeError = "cannot remove the entry";
-
-    BoxRecorder boxes;
-    form->Addtofoldercontextmenu1->trigger();
-    QCOMPARE(boxes.Texts(), QStringList{error});
-    QCOMPARE(boxes.shown[0].title, QStringLiteral("Quarrin"));
-    QCOMPARE(form->Addtofoldercontextmenu1->text(), caption);
-    QCOMPARE(store->present, present);
-  }
-
-  void theLinuxEntryLivesUnderTheDataHome() {
-    Folder dataHome, configHome;
-    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
-    const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_DATA_HOME", dataHome.Bytes());
-    qputenv("XDG_CONFIG_HOME", configHome.Bytes());
-    const auto restore = qScopeGuard([&] {
-      qputenv("XDG_DATA_HOME", savedDataHome);
-      qputenv("XDG_CONFIG_HOME", savedConfigHome);
-    });
-    const QByteArray dolphin = "kio/servicemenus/quarrin.desktop";
-    const QList<QByteArray> files = {dolphin, "nautilus/scripts/Quarrin...",
-                                     "nemo/actions/quarrin.nemo_action",
-                                     "file-manager/actions/quarrin.desktop"};
-    const QByteArray thunar = "Thunar/uca.xml";
-
-    BoxRecorder boxes;
-    {
-      auto form = MakeForm({}, SystemContextMenuStore(), "/opt/old copy/qarng");
-      form->Addtofoldercontextmenu1->trigger();
-      for (const QByteArray& file : files) QVERIFY2(dataHome.Exists(file), file.constData());
-      QVERIFY(dataHome.Read(dolphin).contains("/opt/old copy/qarng"));
-      QVERIFY(configHome.Read(thunar).contains("/opt/old copy/qarng"));
-    }
-    // A start of another copy points the entry at that copy.
-    auto form = MakeForm({}, SystemContextMenuStore(), kProgram);
-    QCOMPARE(form->Addtofoldercontextmenu1->text(),
-             QStringLiteral("Remove from folder context menu"));
-    QVERIFY(!dataHome.Read(dolphin).contains("/opt/old copy/qarng"));
-    QVERIFY(dataHome.Read(dolphin).contains(QByteArray::fromStdString(kProgram)));
-    QVERIFY(configHome.Read(thunar).contains(QByteArray::fromStdString(kProgram)));
-    form->Addtofoldercontextmenu1->trigger();
-    for (const QByteArray& file : files) QVERIFY2(!dataHome.Exists(file), file.constData());
-    QVERIFY(!configHome.Exists(thunar));
-    // Linux names the file managers the entry is for; Windows keeps its own words.
-    QCOMPARE(boxes.Texts(),
-             (QStringList{"Item added to the folder context menu of Dolphin, Nautilus, Nemo, "
-                          "Thunar, Caja, PCManFM and PCManFM-Qt",
-                          "Item removed from the folder context menu of Dolphin, Nautilus, Nemo, "
-                          "Thunar, Caja, PCManFM and PCManFM-Qt"}));
   }
 
   // ---- Keys, sizes and texts on a Linux desktop ----
@@ -1192,16 +747,17 @@ class TForm1Test : public QObject {
     QFETCH(QString, opens);
     auto form = ShownForm();
     QVERIFY(form);
-    form->chk1->setChecked(true);  // the age box takes input
+    const Ui ui(*form);
+    ui.chk1->setChecked(true);  // the age box takes input
     auto* widget = form->findChild<QWidget*>(box);
     widget->setFocus();
     const char* property = box == "cbb1" ? "currentText" : "text";
     const QString before = widget->property(property).toString();
-    const QString filter = form->edt1->text();
+    const QString filter = ui.edt1->text();
 
     QTest::keyClick(widget, static_cast<Qt::Key>(key), Qt::AltModifier);
     QCOMPARE(widget->property(property).toString(), before);
-    QCOMPARE(form->edt1->text(), filter);
+    QCOMPARE(ui.edt1->text(), filter);
     if (!opens.isEmpty()) {
       QTRY_VERIFY_WITH_TIMEOUT(form->findChild<QMenu*>(opens)->isVisible(), kPatienceMs);
       form->findChild<QMenu*>(opens)->close();
@@ -1217,16 +773,17 @@ class TForm1Test : public QObject {
     QFETCH(bool, alt);
     auto form = ShownForm();
     QVERIFY(form);
-    form->edt1->setFocus();
+    const Ui ui(*form);
+    ui.edt1->setFocus();
     if (alt) {
       // As a keyboard sends it: Alt down (the Alt modifier on), then up.
-      QTest::keyPress(form->edt1, Qt::Key_Alt, Qt::AltModifier);
-      QTest::keyRelease(form->edt1, Qt::Key_Alt, Qt::NoModifier);
+      QTest::keyPress(ui.edt1, Qt::Key_Alt, Qt::AltModifier);
+      QTest::keyRelease(ui.edt1, Qt::Key_Alt, Qt::NoModifier);
     } else {
-      QTest::keyClick(form->edt1, Qt::Key_F10);
+      QTest::keyClick(ui.edt1, Qt::Key_F10);
     }
-    QCOMPARE(form->mm1->activeAction(), form->File1->menuAction());
-    QCOMPARE(form->edt1->text(), QStringLiteral("*.*"));
+    QCOMPARE(ui.mm1->activeAction(), ui.Menu("File1")->menuAction());
+    QCOMPARE(ui.edt1->text(), QStringLiteral("*.*"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   }
 
@@ -1235,14 +792,15 @@ class TForm1Test : public QObject {
     folder.Write("a.txt");
     auto form = ShownForm();
     QVERIFY(form);
-    QVERIFY(form->tv1->SelectFolder(folder.Bytes()));
-    QTRY_VERIFY_WITH_TIMEOUT(!form->lv1->model().Loading(), kPatienceMs);
+    const Ui ui(*form);
+    QVERIFY(ui.tv1->SelectFolder(folder.Bytes()));
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.lv1->model().Loading(), kPatienceMs);
     folder.Write("b.txt");
-    form->lv1->setFocus();
-    QTest::keyClick(form->lv1, Qt::Key_F5);
+    ui.lv1->setFocus();
+    QTest::keyClick(ui.lv1, Qt::Key_F5);
     // Read at once, not by the watch over the folder, which waits for quiet.
-    QVERIFY(form->lv1->model().Loading());
-    QTRY_COMPARE_WITH_TIMEOUT(ListNames(*form->lv1), (QStringList{"a.txt", "b.txt"}), kPatienceMs);
+    QVERIFY(ui.lv1->model().Loading());
+    QTRY_COMPARE_WITH_TIMEOUT(ListNames(*ui.lv1), (QStringList{"a.txt", "b.txt"}), kPatienceMs);
   }
 
   void aFolderMadeOrRemovedMeanwhileShowsInBothViews() {
@@ -1251,23 +809,23 @@ class TForm1Test : public QObject {
     folder.MakeFolder("inbox/old");
     auto form = FormOn(folder, -1);
     QVERIFY(form);
-    QVERIFY(form->tv1->SelectFolder(folder.Bytes("inbox")));
-    form->tv1->expand(form->tv1->currentIndex());
-    QCOMPARE(TreeChildren(*form->tv1, folder.Bytes("inbox")), QStringList{"old"});
-    QTRY_VERIFY_WITH_TIMEOUT(!form->lv1->model().Loading(), kPatienceMs);
+    const Ui ui(*form);
+    QVERIFY(ui.tv1->SelectFolder(folder.Bytes("inbox")));
+    ui.tv1->expand(ui.tv1->currentIndex());
+    QCOMPARE(TreeChildren(*ui.tv1, folder.Bytes("inbox")), QStringList{"old"});
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.lv1->model().Loading(), kPatienceMs);
 
     // Another program adds a folder: both views show it, unasked.
     folder.MakeFolder("inbox/new");
-    QTRY_COMPARE_WITH_TIMEOUT(ListNames(*form->lv1), (QStringList{"new", "old"}), kPatienceMs);
-    QTRY_COMPARE_WITH_TIMEOUT(TreeChildren(*form->tv1, folder.Bytes("inbox")),
+    QTRY_COMPARE_WITH_TIMEOUT(ListNames(*ui.lv1), (QStringList{"new", "old"}), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(TreeChildren(*ui.tv1, folder.Bytes("inbox")),
                               (QStringList{"new", "old"}), kPatienceMs);
     // And removes the shown folder: the tree drops it and shows its parent.
     std::filesystem::remove_all(folder.Bytes("inbox").toStdString());
-    QTRY_COMPARE_WITH_TIMEOUT(form->tv1->SelectedFolder().value_or(""), folder.Bytes(),
-                              kPatienceMs);
-    QTRY_COMPARE_WITH_TIMEOUT(form->lv1->Folder(), folder.Bytes(), kPatienceMs);
-    QVERIFY(TreeChildren(*form->tv1, folder.Bytes()).isEmpty());
-    QCOMPARE(form->stat1->Text(), "Selected Folder: " + folder.Path());
+    QTRY_COMPARE_WITH_TIMEOUT(ui.tv1->SelectedFolder().value_or(""), folder.Bytes(), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.lv1->Folder(), folder.Bytes(), kPatienceMs);
+    QVERIFY(TreeChildren(*ui.tv1, folder.Bytes()).isEmpty());
+    QCOMPARE(ui.stat1->Text(), "Selected Folder: " + folder.Path());
   }
 
   void aRunIsReadOnceAfterItEnds() {
@@ -1275,11 +833,12 @@ class TForm1Test : public QObject {
     for (int i = 0; i < 300; ++i) folder.Write("f" + QByteArray::number(i) + ".txt");
     auto form = FormOn(folder, 1);  // by extension
     QVERIFY(form);
-    QSignalSpy loaded(&form->lv1->model(), &FolderListModel::loaded);
+    const Ui ui(*form);
+    QSignalSpy loaded(&ui.lv1->model(), &FolderListModel::loaded);
     BoxRecorder boxes;
     boxes.answers = {QMessageBox::Yes};
-    QTest::mouseClick(form->btn1, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(ListNames(*form->lv1), QStringList{"txt"}, kPatienceMs);
+    QTest::mouseClick(ui.btn1, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ListNames(*ui.lv1), QStringList{"txt"}, kPatienceMs);
     // The run's 300 moves bring no refresh of their own after the one the
     // run asks for.
     QTest::qWait(600);
@@ -1289,15 +848,16 @@ class TForm1Test : public QObject {
   void theTopBarShowsItsTextsWhole() {
     auto form = ShownForm();
     QVERIFY(form);
-    const QFontMetrics metrics = form->edt1->fontMetrics();
-    QVERIFY(form->edt1->contentsRect().width() >=
+    const Ui ui(*form);
+    const QFontMetrics metrics = ui.edt1->fontMetrics();
+    QVERIFY(ui.edt1->contentsRect().width() >=
             metrics.horizontalAdvance(QStringLiteral("*.jpg;*.png")));
-    const QLineEdit& sortText = *form->cbb1->lineEdit();
-    QAbstractItemView& list = *form->cbb1->view();
-    form->cbb1->showPopup();
+    const QLineEdit& sortText = *ui.cbb1->lineEdit();
+    QAbstractItemView& list = *ui.cbb1->view();
+    ui.cbb1->showPopup();
     QTRY_VERIFY_WITH_TIMEOUT(list.isVisible(), kPatienceMs);
-    for (int item = 0; item < form->cbb1->count(); ++item) {
-      const QString text = form->cbb1->itemText(item);
+    for (int item = 0; item < ui.cbb1->count(); ++item) {
+      const QString text = ui.cbb1->itemText(item);
       QVERIFY2(sortText.contentsRect().width() >= metrics.horizontalAdvance(text) + 4,
                qPrintable(QStringLiteral("%1: %2 for %3")
                               .arg(text)
@@ -1307,10 +867,10 @@ class TForm1Test : public QObject {
       QVERIFY2(list.visualRect(index).width() >= list.sizeHintForIndex(index).width(),
                qPrintable(text));
     }
-    form->cbb1->hidePopup();
+    ui.cbb1->hidePopup();
     // The checkbox's caption and the age box do not overlap.
-    QVERIFY(form->chk1->geometry().right() < form->edt2->geometry().left());
-    QVERIFY(form->chk1->width() >= form->chk1->sizeHint().width());
+    QVERIFY(ui.chk1->geometry().right() < ui.edt2->geometry().left());
+    QVERIFY(ui.chk1->width() >= ui.chk1->sizeHint().width());
   }
 
   void theDateColumnShowsAtTheStartSize() {
@@ -1318,18 +878,19 @@ class TForm1Test : public QObject {
     folder.Write("a.txt");
     auto form = ShownForm();
     QVERIFY(form);
-    QVERIFY(form->tv1->SelectFolder(folder.Bytes()));
-    QTRY_VERIFY_WITH_TIMEOUT(!form->lv1->model().Loading(), kPatienceMs);
-    const QHeaderView& header = *form->lv1->header();
-    const QString date = form->lv1->model().index(0, FolderListModel::Modified).data().toString();
+    const Ui ui(*form);
+    QVERIFY(ui.tv1->SelectFolder(folder.Bytes()));
+    QTRY_VERIFY_WITH_TIMEOUT(!ui.lv1->model().Loading(), kPatienceMs);
+    const QHeaderView& header = *ui.lv1->header();
+    const QString date = ui.lv1->model().index(0, FolderListModel::Modified).data().toString();
     const int shown =
-        form->lv1->viewport()->width() - header.sectionViewportPosition(FolderListModel::Modified);
-    QVERIFY2(shown >= form->lv1->fontMetrics().horizontalAdvance(date),
+        ui.lv1->viewport()->width() - header.sectionViewportPosition(FolderListModel::Modified);
+    QVERIFY2(shown >= ui.lv1->fontMetrics().horizontalAdvance(date),
              qPrintable(QStringLiteral("%1: %2 shown of the %3 it needs; list %4 wide")
                             .arg(date)
                             .arg(shown)
-                            .arg(form->lv1->fontMetrics().horizontalAdvance(date))
-                            .arg(form->lv1->width())));
+                            .arg(ui.lv1->fontMetrics().horizontalAdvance(date))
+                            .arg(ui.lv1->width())));
   }
 
   void theStatusBarKeepsToOneLine_data() {
@@ -1355,8 +916,9 @@ class TForm1Test : public QObject {
     Folder folder;
     folder.MakeFolder("two\nlines");
     auto form = MakeForm();
-    QVERIFY(form->tv1->SelectFolder(folder.Bytes("two\nlines")));
-    QCOMPARE(form->stat1->Text(), "Selected Folder: " + folder.Path() + "/two\\nlines");
+    const Ui ui(*form);
+    QVERIFY(ui.tv1->SelectFolder(folder.Bytes("two\nlines")));
+    QCOMPARE(ui.stat1->Text(), "Selected Folder: " + folder.Path() + "/two\\nlines");
   }
 
   void theProcessEndsWhenTheWindowCloses_data() {
@@ -1390,8 +952,11 @@ class TForm1Test : public QObject {
     QCOMPARE(program.exitCode(), 0);
   }
 
-  // ---- The start argument ----
+  // ---- The start argument, in the real tree ----
 
+  // The argument's rules are the core's; here the real tree finds the names
+  // the real file system holds, a relative path is taken from the process's
+  // own current folder, and the folder comes into sight.
   void theFirstArgumentIsTheFolderToOpenOn_data() {
     // "%1" stands for a temporary folder, "%R" for the path of its "sub"
     // relative to the current folder.
@@ -1405,12 +970,6 @@ class TForm1Test : public QObject {
     QTest::newRow("blanks and quotes") << Arguments{quoted} << quoted << QStringList();
     QTest::newRow("the root with its separator")
         << Arguments{"/"} << QByteArray("/") << QStringList();
-    QTest::newRow("only the first counts")
-        << Arguments{"%1/sub", quoted, "/"} << QByteArray("%1/sub") << QStringList();
-    QTest::newRow("a separator at the end")
-        << Arguments{"%1/sub/"} << QByteArray("%1/sub") << QStringList();
-    QTest::newRow("dot parts") << Arguments{"%1/./sub/../sub"} << QByteArray("%1/sub")
-                               << QStringList();
     QTest::newRow("relative to the current folder")
         << Arguments{"%R"} << QByteArray("%1/sub") << QStringList();
     QTest::newRow("name that is not UTF-8")
@@ -1418,12 +977,6 @@ class TForm1Test : public QObject {
     QTest::newRow("a link to a folder")
         << Arguments{"%1/to-sub"} << QByteArray("%1/to-sub") << QStringList();
     QTest::newRow("missing folder") << Arguments{"%1/gone"} << QByteArray() << missing;
-    QTest::newRow("missing first, folder second")
-        << Arguments{"%1/gone", "%1/sub"} << QByteArray() << missing;
-    QTest::newRow("a file") << Arguments{"%1/a file.txt"} << QByteArray() << missing;
-    QTest::newRow("a link that leads nowhere")
-        << Arguments{"%1/dangling"} << QByteArray() << missing;
-    QTest::newRow("empty") << Arguments{""} << QByteArray() << missing;
   }
   void theFirstArgumentIsTheFolderToOpenOn() {
     QFETCH(QList<QByteArray>, arguments);
@@ -1433,9 +986,7 @@ class TForm1Test : public QObject {
     folder.MakeFolder("sub");
     folder.MakeFolder("Bob's \"best\" photos");
     folder.MakeFolder("caf\xE9");
-    folder.Write("a file.txt");
     folder.Link(folder.Bytes("sub"), "to-sub");
-    folder.Link(folder.Bytes("gone"), "dangling");
     const QByteArray relative =
         QFile::encodeName(QDir::current().relativeFilePath(folder.Path() + "/sub"));
     for (QByteArray& argument : arguments) {
@@ -1445,49 +996,24 @@ class TForm1Test : public QObject {
 
     BoxRecorder shown;
     auto form = MakeForm(arguments);
+    const Ui ui(*form);
     // The box comes while the window is made, so before it is shown.
     QCOMPARE(shown.Texts(), boxes);
     for (const BoxContent& box : shown.shown) QCOMPARE(box.title, QStringLiteral("Error"));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
-    QCOMPARE(form->tv1->SelectedFolder().value_or(""), selected);
-    QCOMPARE(form->stat1->Text(),
+    QCOMPARE(ui.tv1->SelectedFolder().value_or(""), selected);
+    QCOMPARE(ui.stat1->Text(),
              selected.isEmpty() ? QString() : "Selected Folder: " + ShownPath(selected));
     if (selected.isEmpty()) return;
-    QTRY_COMPARE_WITH_TIMEOUT(form->lv1->Folder(), selected, kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.lv1->Folder(), selected, kPatienceMs);
     // In sight in the tree, although chosen before the tree had its size.
-    const FolderTree& tree = *form->tv1;
+    const FolderTree& tree = *ui.tv1;
     const auto inSight = [&tree] {
       const QRect row = tree.visualRect(tree.currentIndex());
       return row.top() >= 0 && row.bottom() < tree.viewport()->height();
     };
     QTRY_VERIFY_WITH_TIMEOUT(inSight(), kPatienceMs);
-  }
-
-  void aChangeOfRegionalSettingsReloadsTheDateSettings() {
-    auto form = MakeForm();
-    const int loads = dateSettingsLoads_;
-    QEvent change(QEvent::LocaleChange);
-    QCoreApplication::sendEvent(form.get(), &change);
-    QCOMPARE(dateSettingsLoads_, loads + 1);
-  }
-
-  void aboutShowsTheProgramAndWhatItDoes() {
-    auto form = MakeForm();
-    BoxRecorder boxes;
-    form->About1->trigger();
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].title, QStringLiteral("Information"));
-    QVERIFY(boxes.shown[0].text.startsWith("Quarrin GUI " QARN_VERSION_SHORT
-                                           "\n\rAuto sort and archive files into sub folders\n\r"));
-  }
-
-  void exitClosesTheWindow() {
-    auto form = MakeForm();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
-    form->Exit1->trigger();
-    QVERIFY(!form->isVisible());
   }
 };
 

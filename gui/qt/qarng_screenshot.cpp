@@ -45,15 +45,24 @@ int main(int argc, char** argv) {
     (void)std::fprintf(stderr, "box: %s: %s\n", qPrintable(box.title), qPrintable(box.text));
     return box.title == QStringLiteral("Confirm") ? QMessageBox::Yes : QMessageBox::Ok;
   });
-  if (!form.tv1->SelectFolder(QFile::encodeName(QString::fromLocal8Bit(argv[1])))) return 1;
+  // The controls by their object names, as the window's tests find them.
+  auto* tv1 = form.findChild<FolderTree*>(QStringLiteral("tv1"));
+  auto* lv1 = form.findChild<FolderList*>(QStringLiteral("lv1"));
+  auto* cbb1 = form.findChild<QComboBox*>(QStringLiteral("cbb1"));
+  auto* chk1 = form.findChild<QCheckBox*>(QStringLiteral("chk1"));
+  auto* edt2 = form.findChild<QLineEdit*>(QStringLiteral("edt2"));
+  auto* btn1 = form.findChild<QPushButton*>(QStringLiteral("btn1"));
+  auto* stat1 = form.findChild<StatusLine*>(QStringLiteral("stat1"));
+  if (!tv1 || !lv1 || !cbb1 || !chk1 || !edt2 || !btn1 || !stat1) return 1;
+  if (!tv1->SelectFolder(QFile::encodeName(QString::fromLocal8Bit(argv[1])))) return 1;
   QTest::qWait(300);
-  form.cbb1->setCurrentIndex(1);
-  form.chk1->setChecked(true);
-  form.edt2->setText(QStringLiteral("30"));
-  QTest::mouseClick(form.btn1, Qt::LeftButton);
-  if (!QTest::qWaitFor([&] { return !form.lv1->model().Loading(); })) return 1;
+  cbb1->setCurrentIndex(1);
+  chk1->setChecked(true);
+  edt2->setText(QStringLiteral("30"));
+  QTest::mouseClick(btn1, Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return !lv1->model().Loading(); })) return 1;
   QTest::qWait(500);
 
-  (void)std::fprintf(stderr, "status: %s\n", qPrintable(form.stat1->Text()));
+  (void)std::fprintf(stderr, "status: %s\n", qPrintable(stat1->Text()));
   return form.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

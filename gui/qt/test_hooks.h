@@ -36,7 +36,9 @@ inline void ReportStartIfAsked() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       const auto* form = qobject_cast<TForm1*>(widget);
       if (form == nullptr) continue;
-      if (const std::optional<QByteArray> folder = form->tv1->SelectedFolder()) {
+      const auto* tree = form->findChild<const FolderTree*>(QStringLiteral("tv1"));
+      if (tree == nullptr) continue;
+      if (const std::optional<QByteArray> folder = tree->SelectedFolder()) {
         record(QIODevice::Append, *folder + '\0');
       }
     }
