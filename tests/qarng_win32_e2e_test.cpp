@@ -419,6 +419,19 @@ TEST(QarnGWindow, SavesAndLoadsTheSettings) {
   answers.Give({L""});
   window->Menu(IDM_SAVESETTINGS1);
   EXPECT_EQ(answers.TakeShown(), (std::vector<Shown>{{L"Save Settings", file, L""}}));
+
+  // A folder made after the tree read its parent (the temporary folder,
+  // on the way down to `dir`) loads all the same.
+  const TempFolder later;
+  const std::wstring laterFile = answers.files() / L"later.ini";
+  answers.files().Write(L"later.ini", "[Settings]\r\nfolder=" + ToUtf8(later.path()) +
+                                          "\r\nmask=*.png\r\nsortingby=2\r\n");
+  answers.Give({laterFile});
+  window->Menu(IDM_LOADSETTINGS1);
+  EXPECT_EQ(answers.TakeShown(), (std::vector<Shown>{{L"Open settings", file, laterFile}}));
+  EXPECT_EQ(window->Status(), L"Selected Folder: " + later.path());
+  EXPECT_EQ(window->Text(IDC_EDT1), L"*.png");
+  EXPECT_EQ(window->SortItem(), 2);
 }
 
 /// The names of the files in %LOCALAPPDATA%\Quarrin that end in `suffix`.
