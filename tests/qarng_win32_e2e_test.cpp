@@ -432,6 +432,14 @@ TEST(QarnGWindow, SavesAndLoadsTheSettings) {
   EXPECT_EQ(window->Status(), L"Selected Folder: " + later.path());
   EXPECT_EQ(window->Text(IDC_EDT1), L"*.png");
   EXPECT_EQ(window->SortItem(), 2);
+
+  // F5 reads the open folders again: the temporary folder, open above the
+  // selected one, shows a folder made since.
+  const int shown = window->TreeChildCount({TVGN_PARENT});
+  const TempFolder another;
+  PostMessageW(window->Control(IDC_TV1), WM_KEYDOWN, VK_F5, 0);
+  EXPECT_TRUE(testing::WaitUntil([&] { return window->TreeChildCount({TVGN_PARENT}) > shown; }));
+  EXPECT_EQ(window->Status(), L"Selected Folder: " + later.path());
 }
 
 /// The names of the files in %LOCALAPPDATA%\Quarrin that end in `suffix`.
