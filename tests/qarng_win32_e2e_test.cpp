@@ -431,6 +431,27 @@ TEST(QarnGWindow, SavesAndLoadsTheSettings) {
   answers.Give({L""});
   window->Menu(IDM_SAVESETTINGS1);
   EXPECT_EQ(answers.TakeShown(), (std::vector<Shown>{{L"Save Settings", file, L""}}));
+
+  // A folder made after the tree read its parent (the temporary folder,
+  // on the way down to `dir`) loads all the same.
+  const TempFolder later;
+  const std::wstring laterFile = answers.files() / L"later.ini";
+  answers.files().Write(L"later.ini", "[Settings]\r\nfolder=" + ToUtf8(later.path()) +
+                                          "\r\nmask=*.png\r\nsortingby=2\r\n");
+  answers.Give({laterFile});
+  window->Menu(IDM_LOADSETTINGS1);
+  EXPECT_EQ(answers.TakeShown(), (std::vector<Shown>{{L"Open settings", file, laterFile}}));
+  EXPECT_EQ(window->Status(), L"Selected Folder: " + later.path());
+  EXPECT_EQ(window->Text(IDC_EDT1), L"*.png");
+  EXPECT_EQ(window->SortItem(), 2);
+
+  // F5 reads the open folders again: the temporary folder, open above the
+  // selected one, shows a folder made since.
+  const int shown = window->TreeChildCount({TVGN_PARENT});
+  const TempFolder another;
+  PostMessageW(window->Control(IDC_TV1), WM_KEYDOWN, VK_F5, 0);
+  EXPECT_TRUE(testing::WaitUntil([&] { return window->TreeChildCount({TVGN_PARENT}) > shown; }));
+  EXPECT_EQ(window->Status(), L"Selected Folder: " + later.path());
 }
 
 /// The names of the files in %LOCALAPPDATA%\Quarrin that end in `suffix`.

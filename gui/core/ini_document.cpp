@@ -176,6 +176,20 @@ std::string IniDocument::ToBytes() const {
   return bytes + oddByte_;
 }
 
+bool IniDocument::IsText() const {
+  if (!oddByte_.empty()) return false;
+  // DecodeUtf8 turns a stray byte into a lone surrogate, DecodeUtf16 keeps
+  // an unpaired one: either way a character in the surrogate range.
+  const auto malformed = [](char32_t c) { return c >= 0xD800 && c <= 0xDFFF; };
+  for (const Line& line : SplitLines(text_)) {
+    const std::size_t textEnd = line.kind == Kind::Key ? line.valueStart : line.end;
+    for (std::size_t at = line.start; at < line.end; ++at) {
+      if (text_[at] == U'\0' || (at < textEnd && malformed(text_[at]))) return false;
+    }
+  }
+  return true;
+}
+
 std::optional<std::u32string> IniDocument::Get(Chars section, Chars key) const {
   const std::vector<Line> lines = SplitLines(text_);
   const Place place = Find(lines, section, key);

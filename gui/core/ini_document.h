@@ -41,6 +41,12 @@ class IniDocument {
 
   IniEncoding encoding() const { return encoding_; }
 
+  /// Whether the file reads as text: no NUL character anywhere, and no
+  /// malformed one (a byte that is no UTF-8, an unpaired surrogate, a last
+  /// odd byte of UTF-16) outside the values of keys. A value may hold one,
+  /// as a Linux path or mask is bytes that need not be UTF-8.
+  bool IsText() const;
+
   /// The value of `key` in `section`: blanks around it dropped, one pair of
   /// enclosing quotation marks (" or ') removed, at most kMaxIniValueLength
   /// characters. nullopt when the section or the key is missing.

@@ -174,5 +174,34 @@ TEST(IniDocumentEncoding, KeepsTheFilesEncodingAndMark) {
   }
 }
 
+TEST(IniDocumentIsText, RefusesNulAnywhereAndMalformedCharactersOutsideValues) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool text;
+  };
+  const std::vector<Case> cases = {
+      {"a settings file", "[Settings]\nfolder=/a\nmask=*.*\n", true},
+      {"empty", "", true},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF[Settings]\nmask=*.\xC3\xA4\n", true},
+      {"UTF-16 LE", "\xFF\xFE[\0S\0]\0\n\0k\0=\0v\0"s, true},
+      {"UTF-16 BE", "\xFE\xFF\0[\0S\0]\0\n\0k\0=\0v"s, true},
+      // A Linux path is bytes: a folder's value need not be UTF-8.
+      {"a value that is no UTF-8", "[Settings]\nfolder=/caf\xE9\n", true},
+      {"an unpaired surrogate in a UTF-16 value", "\xFF\xFEk\0=\0\x01\xD8"s, true},
+      {"a NUL in a value", "[Settings]\nfolder=/a\0b\n"s, false},
+      {"a NUL in a comment", "; \0\n[Settings]\n"s, false},
+      {"UTF-16 without its mark", "[\0S\0]\0\n\0"s, false},
+      {"a section name that is no UTF-8", "[Set\xFFtings]\nmask=*.*\n", false},
+      {"a key name that is no UTF-8", "[Settings]\nma\xFFsk=*.*\n", false},
+      {"a line of bytes", "\x89PNG\r\n\x1A\n", false},
+      {"an odd last byte of UTF-16", "\xFF\xFEk\0=\0v\0\n"s, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IniDocument::FromBytes(c.bytes).IsText(), c.text) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace qarn::gui

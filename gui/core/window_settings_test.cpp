@@ -13,6 +13,7 @@ namespace qarn::window {
 namespace {
 
 using gui::testing::ScratchFolder;
+using testing::FakeWindowView;
 using testing::InWork;
 using testing::TestWindow;
 using testing::WorkFolder;
@@ -169,192 +170,88 @@ TEST(WindowSettings, AWriteThatFailsIsReportedAndTheLaterKeysAreNotWritten) {
   }
 }
 
-TEST(WindowSettings, LoadingFillsTheControlsAsFarAsTheFileAllows) {
-  // Every row starts from the work folder selected, the mask "*.txt",
-  // "Sort by file name extension" and the age 7 ticked. "%1" in the file
-  // stands for the folder "other".
+// The work folder selected, the mask "*.txt", "Sort by file name extension"
+// and the age 7 ticked: where every loading test starts from.
+void StartAsBeforeLoading(TestWindow& w) {
+  w.StartOnWork(1);
+  w.view.Replace(Control::edt1, QARN_T("*.txt"));
+  w.view.Tick(true);
+  w.view.Replace(Control::edt2, QARN_T("7"));
+}
+
+// "%1" in a file's text stands for `folder`.
+std::string WithFolder(std::string ini, const Text& folder) {
+  if (const std::size_t at = ini.find("%1"); at != std::string::npos) {
+    ini.replace(at, 2, Utf8(folder));
+  }
+  return ini;
+}
+
+TEST(WindowSettings, LoadingAGoodFileFillsEveryControl) {
+  // "%1" in the file stands for the folder "other".
   struct Case {
     const char* what;
-    std::string ini;  // empty: no file at all
-    bool other;       // the folder "other" is selected afterwards
+    std::string ini;
+    bool other;  // the folder "other" is selected afterwards
     Text mask;
     Text sortText;
     bool canRun;
     bool ticked;
     Text age;
-    Text error;  // in the standard error box
+    bool journal = true;
   };
-  const Text ext = QARN_T("Sort by file name extension");
   const Text byDate = QARN_T("Sort by file date modified");
   const std::vector<Case> cases = {
       {"every key",
-       "[Settings]\nfolder=%1\nmask=*.jpg\nsortingby=4\nuseage=1\nolderthan=30\n",
-       true,
-       QARN_T("*.jpg"),
-       QARN_T("Sort by file year.month modified"),
-       true,
-       true,
-       QARN_T("30"),
-       {}},
+       "[Settings]\nfolder=%1\nmask=*.jpg\nsortingby=4\nuseage=1\nolderthan=30\njournal=0\n", true,
+       QARN_T("*.jpg"), QARN_T("Sort by file year.month modified"), true, true, QARN_T("30"),
+       false},
       {"names in other case, blanks, quotes",
        "[SETTINGS]\nFolder = \"%1\"\nMask= '*.doc' \nSortingBy = 2\nUseAge=1\nOlderThan= 12 \n",
-       true,
-       QARN_T("*.doc"),
-       QARN_T("Sort by file name first character"),
-       true,
-       true,
-       QARN_T("12"),
-       {}},
-      {"no section",
-       "[Other]\nmask=*.pdf\nsortingby=3\n",
-       false,
-       QARN_T("*.*"),
-       byDate,
-       true,
-       false,
-       QARN_T("0"),
-       {}},
-      {"no file", "", false, QARN_T("*.*"), byDate, true, false, QARN_T("0"), {}},
-      {"useage yes",
-       "[Settings]\nuseage=yes\nolderthan=30\n",
-       false,
-       QARN_T("*.*"),
-       byDate,
-       true,
-       false,
-       QARN_T("0"),
-       {}},
-      {"useage true",
-       "[Settings]\nuseage=true\nolderthan=30\n",
-       false,
-       QARN_T("*.*"),
-       byDate,
-       true,
-       false,
-       QARN_T("0"),
-       {}},
-      {"useage 2",
-       "[Settings]\nuseage=2\nolderthan=30\n",
-       false,
-       QARN_T("*.*"),
-       byDate,
-       true,
-       false,
-       QARN_T("0"),
-       {}},
-      {"useage 01",
-       "[Settings]\nuseage=01\nolderthan=30\n",
-       false,
-       QARN_T("*.*"),
-       byDate,
-       true,
-       false,
-       QARN_T("0"),
-       {}},
-      {"useage ' 1 '",
-       "[Settings]\nuseage= 1 \nolderthan=30\n",
-       false,
-       QARN_T("*.*"),
-       byDate,
-       true,
-       true,
-       QARN_T("30"),
-       {}},
-      {"useage 1 without olderthan",
-       "[Settings]\nuseage=1\n",
-       false,
-       QARN_T("*.*"),
-       byDate,
-       true,
-       true,
-       QARN_T("0"),
-       {}},
-      {"sortingby 8",
-       "[Settings]\nsortingby=8\n",
-       false,
-       QARN_T("*.*"),
-       QARN_T(""),
-       false,
-       false,
-       QARN_T("0"),
-       {}},
-      {"sortingby -1",
-       "[Settings]\nsortingby=-1\n",
-       false,
-       QARN_T("*.*"),
-       QARN_T(""),
-       false,
-       false,
-       QARN_T("0"),
-       {}},
-      {"sortingby $3",
-       "[Settings]\nsortingby=$3\n",
-       false,
-       QARN_T("*.*"),
-       QARN_T("Sort by file year modified"),
-       true,
-       false,
-       QARN_T("0"),
-       {}},
-      {"sortingby 0x2",
-       "[Settings]\nsortingby=0x2\n",
-       false,
-       QARN_T("*.*"),
-       QARN_T("Sort by file name first character"),
-       true,
-       false,
-       QARN_T("0"),
-       {}},
-      {"sortingby abc: folder and mask only",
-       "[Settings]\nfolder=%1\nmask=*.jpg\nsortingby=abc\nuseage=0\n", true, QARN_T("*.jpg"), ext,
-       true, true, QARN_T("7"), QARN_T("''abc'' is not a valid integer value.")},
-      {"sortingby empty", "[Settings]\nsortingby=\nuseage=0\n", false, QARN_T("*.*"), ext, true,
-       true, QARN_T("7"), QARN_T("'''' is not a valid integer value.")},
+       true, QARN_T("*.doc"), QARN_T("Sort by file name first character"), true, true,
+       QARN_T("12")},
+      {"useage yes", "[Settings]\nuseage=yes\nolderthan=30\n", false, QARN_T("*.*"), byDate, true,
+       false, QARN_T("0")},
+      {"useage true", "[Settings]\nuseage=true\nolderthan=30\n", false, QARN_T("*.*"), byDate,
+       true, false, QARN_T("0")},
+      {"useage 2", "[Settings]\nuseage=2\nolderthan=30\n", false, QARN_T("*.*"), byDate, true,
+       false, QARN_T("0")},
+      {"useage 01", "[Settings]\nuseage=01\nolderthan=30\n", false, QARN_T("*.*"), byDate, true,
+       false, QARN_T("0")},
+      {"useage ' 1 '", "[Settings]\nuseage= 1 \nolderthan=30\n", false, QARN_T("*.*"), byDate, true,
+       true, QARN_T("30")},
+      {"useage 1 without olderthan", "[Settings]\nuseage=1\n", false, QARN_T("*.*"), byDate, true,
+       true, QARN_T("0")},
+      {"sortingby 8", "[Settings]\nsortingby=8\n", false, QARN_T("*.*"), QARN_T(""), false, false,
+       QARN_T("0")},
+      {"sortingby -1", "[Settings]\nsortingby=-1\n", false, QARN_T("*.*"), QARN_T(""), false, false,
+       QARN_T("0")},
+      {"sortingby $3", "[Settings]\nsortingby=$3\n", false, QARN_T("*.*"),
+       QARN_T("Sort by file year modified"), true, false, QARN_T("0")},
+      {"sortingby 0x2", "[Settings]\nsortingby=0x2\n", false, QARN_T("*.*"),
+       QARN_T("Sort by file name first character"), true, false, QARN_T("0")},
       {"a long mask, an age that is no number",
-       "[Settings]\nmask=*.jpeg.backup\nuseage=1\nolderthan=3 weeks\n",
-       false,
-       QARN_T("*.jpeg.backup"),
-       byDate,
-       true,
-       true,
-       QARN_T("3 weeks"),
-       {}},
-      {"an age of six digits",
-       "[Settings]\nuseage=1\nolderthan=123456\n",
-       false,
-       QARN_T("*.*"),
-       byDate,
-       true,
-       true,
-       QARN_T("123456"),
-       {}},
-      {"a folder that is not there: nothing changes",
-       "[Settings]\nfolder=/no/such/folder\nmask=*.jpg\nsortingby=4\nuseage=0\n", false,
-       QARN_T("*.txt"), ext, true, true, QARN_T("7"), QARN_T("Invalid folder.")},
+       "[Settings]\nmask=*.jpeg.backup\nuseage=1\nolderthan=3 weeks\n", false,
+       QARN_T("*.jpeg.backup"), byDate, true, true, QARN_T("3 weeks")},
+      {"an age of six digits", "[Settings]\nuseage=1\nolderthan=123456\n", false, QARN_T("*.*"),
+       byDate, true, true, QARN_T("123456")},
+      {"the journal key alone", "[Settings]\njournal=0\n", false, QARN_T("*.*"), byDate, true,
+       false, QARN_T("0"), false},
   };
   const Text other = InWork(QARN_T("other"));
   for (const Case& c : cases) {
     ScratchFolder settings;
-    std::string ini = c.ini;
-    if (const std::size_t at = ini.find("%1"); at != std::string::npos) {
-      ini.replace(at, 2, Utf8(other));
-    }
-    if (!ini.empty()) settings.Write("s.ini", ini);
+    const std::string ini = WithFolder(c.ini, other);
+    settings.Write("s.ini", ini);
     TestWindow w;
+    w.fs.Add(QARN_T("other"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
     w.view.folders.insert(other);
-    w.StartOnWork(1);
-    w.view.Replace(Control::edt1, QARN_T("*.txt"));
-    w.view.Tick(true);
-    w.view.Replace(Control::edt2, QARN_T("7"));
+    StartAsBeforeLoading(w);
     w.view.files = {settings / "s.ini"};
     w.core->LoadSettings1Click();
 
     EXPECT_EQ(w.view.dialogs, std::vector<FileDialogKind>{FileDialogKind::Open}) << c.what;
-    EXPECT_EQ(w.view.BoxTexts(), c.error.empty() ? std::vector<Text>{} : std::vector<Text>{c.error})
-        << c.what;
-    if (!c.error.empty()) {
-      EXPECT_TRUE(w.view.boxes[0].standard) << c.what;
-    }
+    EXPECT_TRUE(w.view.boxes.empty()) << c.what;
     const Text selected = c.other ? other : WorkFolder();
     EXPECT_EQ(w.view.selectedFolder, selected) << c.what;
     EXPECT_EQ(w.view.Status(), QARN_T("Selected Folder: ") + selected) << c.what;
@@ -366,17 +263,114 @@ TEST(WindowSettings, LoadingFillsTheControlsAsFarAsTheFileAllows) {
     EXPECT_EQ(w.view.Checked(), c.ticked) << c.what;
     EXPECT_EQ(w.view.IsEnabled(Control::edt2), c.ticked) << c.what;
     EXPECT_EQ(w.view.ControlText(Control::edt2), c.age) << c.what;
+    EXPECT_EQ(w.view.menuChecks[Control::Keepajournal1], c.journal) << c.what;
     EXPECT_EQ(w.view.limitsBelowText, 0) << c.what;
     // Loading reads and never writes.
     EXPECT_EQ(settings.Read("s.ini"), ini) << c.what;
 
     if (!c.canRun) {
-      w.view.boxes.clear();
       w.core->SaveSettings1Click();
       EXPECT_EQ(w.view.BoxTexts(), std::vector<Text>{QARN_T("Not all settings are defined !")})
           << c.what;
     }
   }
+}
+
+TEST(WindowSettings, ARefusedFileChangesNoControlAndNoSetting) {
+  using namespace std::string_literals;
+  // Every refused file but the first two would untick the journal.
+  struct Case {
+    const char* what;
+    std::string ini;  // empty: no file; "<folder>": the settings folder itself
+    Text error;       // before the file's name where it ends in "in"
+    bool details;
+  };
+  const Text noSettings = QARN_T("No settings in");
+  const std::string good = "mask=*.jpg\nsortingby=4\nuseage=0\njournal=0\n";
+  const std::vector<Case> cases = {
+      {"no file", "", QARN_T("Unable to read"), true},
+      {"a folder, not a file", "<folder>", QARN_T("Unable to read"), true},
+      {"no section Settings", "[Other]\n" + good, noSettings, true},
+      {"the section without a key of its own", "[Settings]\nmasks=*.jpg\n\n[Other]\n" + good,
+       noSettings, true},
+      {"random bytes", "\x89\xF3\x00\x17[Settings]\n"s + good, noSettings, true},
+      {"a NUL in a value", "[Settings]\nfolder=/a\0b\n"s + good, noSettings, true},
+      {"a key name that is no UTF-8", "[Settings]\nmas\xFFk=*.jpg\n" + good, noSettings, true},
+      {"a sort type that is no number", "[Settings]\nfolder=%1\nsortingby=abc\n" + good,
+       QARN_T("''abc'' is not a valid integer value."), false},
+      {"a folder that is not there", "[Settings]\nfolder=/no/such/folder\n" + good,
+       QARN_T("Invalid folder."), false},
+      {"a folder the tree still shows that is gone from the disk", "[Settings]\nfolder=%2\n" + good,
+       QARN_T("Invalid folder."), false},
+      {"a folder on the disk the tree cannot find", "[Settings]\nfolder=%3\n" + good,
+       QARN_T("Invalid folder."), false},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder settings;
+    std::string ini = WithFolder(c.ini, InWork(QARN_T("other")));
+    if (const std::size_t at = ini.find("%2"); at != std::string::npos) {
+      ini.replace(at, 2, Utf8(InWork(QARN_T("gone"))));
+    }
+    if (const std::size_t at = ini.find("%3"); at != std::string::npos) {
+      ini.replace(at, 2, Utf8(InWork(QARN_T("hidden"))));
+    }
+    const bool folderItself = ini == "<folder>";
+    if (!ini.empty() && !folderItself) settings.Write("s.ini", ini);
+    const Text file = folderItself ? settings.path().native() : settings / "s.ini";
+
+    TestWindow w;
+    w.fs.Add(QARN_T("other"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
+    w.fs.Add(QARN_T("hidden"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
+    w.view.folders.insert(InWork(QARN_T("other")));
+    w.view.folders.insert(InWork(QARN_T("gone")));
+    StartAsBeforeLoading(w);
+    const FakeWindowView before = w.view;
+    w.view.files = {file};
+    w.core->LoadSettings1Click();
+
+    ASSERT_EQ(w.view.boxes.size(), 1u) << c.what;
+    EXPECT_TRUE(w.view.boxes[0].standard) << c.what;
+    const Text expected =
+        c.error.back() == QARN_T('.') ? c.error : c.error + QARN_T(" ") + file + QARN_T(".");
+    EXPECT_EQ(w.view.boxes[0].text, expected) << c.what;
+    EXPECT_EQ(w.view.boxes[0].details.empty(), !c.details) << c.what;
+    for (const auto& [control, state] : before.controls) {
+      EXPECT_EQ(w.view.controls[control].text, state.text) << c.what;
+      EXPECT_EQ(w.view.controls[control].enabled, state.enabled) << c.what;
+      EXPECT_EQ(w.view.controls[control].typedLength, state.typedLength) << c.what;
+    }
+    EXPECT_EQ(w.view.checked, before.checked) << c.what;
+    EXPECT_EQ(w.view.selectedFolder, before.selectedFolder) << c.what;
+    EXPECT_EQ(w.view.statuses, before.statuses) << c.what;
+    EXPECT_EQ(w.view.listFilters, before.listFilters) << c.what;
+    EXPECT_EQ(w.view.menuChecks, before.menuChecks) << c.what;
+
+    // The journal setting too: a save writes what it wrote before.
+    w.view.files = {settings / "after.ini"};
+    w.core->SaveSettings1Click();
+    EXPECT_EQ(settings.Read("after.ini"),
+              FileOf({"[Settings]", "folder=" + Utf8(WorkFolder()), "mask=*.txt", "sortingby=1",
+                      "useage=1", "olderthan=7", "journal=1"}))
+        << c.what;
+  }
+}
+
+TEST(WindowSettings, AFolderMadeAfterTheStartLoads) {
+  ScratchFolder settings;
+  const Text later = InWork(QARN_T("later"));
+  settings.Write("s.ini", WithFolder("[Settings]\nfolder=%1\nsortingby=2\n", later));
+  TestWindow w;
+  StartAsBeforeLoading(w);
+  // Made by another program while the window was open; the tree finds it
+  // once it reads the branch again.
+  w.fs.Add(QARN_T("later"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
+  w.view.folders.insert(later);
+  w.view.files = {settings / "s.ini"};
+  w.core->LoadSettings1Click();
+  EXPECT_TRUE(w.view.boxes.empty());
+  EXPECT_EQ(w.view.selectedFolder, later);
+  EXPECT_EQ(w.view.Status(), QARN_T("Selected Folder: ") + later);
+  EXPECT_EQ(w.view.ControlText(Control::cbb1), QARN_T("Sort by file name first character"));
 }
 
 TEST(WindowSettings, ALoadedTextIsKeptWholeAndTypingStaysWithinTheBoxLimit) {

@@ -73,11 +73,13 @@ class WindowView {
   virtual std::optional<Text> SelectedFolder() const = 0;
   /// Expands the tree down to the folder, selects it and shows it in the
   /// list (which raises tv1FolderSelected); false when the tree cannot find
-  /// it.
+  /// it. A folder the tree read before is read again on the way down when
+  /// it lacks the next step, so that a folder made since is found.
   virtual bool SelectFolder(const Text& path) = 0;
   /// The folder list shows files matching `mask` (and every subfolder).
   virtual void SetListFilter(const Text& mask) = 0;
-  /// Reads the folder list afresh, then the tree from its selected folder.
+  /// Reads the folder list afresh, then the tree from its selected folder,
+  /// then every open folder of the tree.
   virtual void RefreshViews() = 0;
 
   // Boxes and dialogs, modal. `details` may be empty.

@@ -107,6 +107,22 @@ void FolderTree::Refresh() {
   scrollTo(node);
 }
 
+void FolderTree::RereadOpenFolders() {
+  // Gathered first: reading a folder may drop open folders below it.
+  QList<QPersistentModelIndex> open;
+  QList<QModelIndex> pending = {model_->RootIndex()};
+  while (!pending.isEmpty()) {
+    const QModelIndex node = pending.takeLast();
+    if (!isExpanded(node) || model_->canFetchMore(node)) continue;
+    open.append(node);
+    for (int row = 0; row < model_->rowCount(node); ++row)
+      pending.append(model_->index(row, 0, node));
+  }
+  for (const QPersistentModelIndex& node : open) {
+    if (node.isValid()) model_->Reread(node);
+  }
+}
+
 void FolderTree::RefreshFolder(const QByteArray& path) {
   // Only a folder the tree shows already is read again; IndexOfPath would
   // read every folder on the way.

@@ -32,6 +32,11 @@ class FolderTree : public QTreeView {
   /// parent is selected in its place.
   void Refresh();
 
+  /// Reads the subfolders of every open folder afresh, so that folders made,
+  /// removed or renamed by other programs show; folders that are closed are
+  /// read when they next open.
+  void RereadOpenFolders();
+
   /// Reads the folder at `path` afresh when the tree has read it before.
   /// When it is gone it leaves the tree, and if it held the selection its
   /// nearest existing parent is selected in its place.

@@ -104,13 +104,26 @@ QModelIndex FolderTreeModel::IndexOfPath(const QByteArray& path) {
   Node* node = invisibleRoot_->children.front().get();
   for (const QByteArray& part : path.split('/')) {
     if (part.isEmpty()) continue;
-    Load(node);
-    const auto it = std::find_if(node->children.begin(), node->children.end(),
-                                 [&part](const auto& child) { return child->name == part; });
-    if (it == node->children.end()) return {};
-    node = it->get();
+    node = ChildOnTheWay(node, part);
+    if (node == nullptr) return {};
   }
   return IndexOf(node);
+}
+
+FolderTreeModel::Node* FolderTreeModel::ChildOnTheWay(Node* node, const QByteArray& name) {
+  const auto find = [node, &name]() -> Node* {
+    const auto it = std::find_if(node->children.begin(), node->children.end(),
+                                 [&name](const auto& child) { return child->name == name; });
+    return it != node->children.end() ? it->get() : nullptr;
+  };
+  const bool readBefore = node->loaded;
+  Load(node);
+  Node* child = find();
+  if (child == nullptr && readBefore) {
+    Reread(IndexOf(node));
+    child = find();
+  }
+  return child;
 }
 
 QModelIndex FolderTreeModel::NearestExisting(const QModelIndex& index) const {

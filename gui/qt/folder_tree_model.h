@@ -30,7 +30,8 @@ class FolderTreeModel : public QAbstractItemModel {
   QByteArray PathOf(const QModelIndex& index) const;
 
   /// The node of an absolute path, reading folders on the way; invalid when
-  /// the path names no folder.
+  /// the path names no folder. A folder read before is read again when it
+  /// lacks the next step, which may have been made since.
   QModelIndex IndexOfPath(const QByteArray& path);
 
   /// The node itself while its folder exists, else its nearest parent that
@@ -73,6 +74,8 @@ class FolderTreeModel : public QAbstractItemModel {
   Node* NodeOf(const QModelIndex& index) const;
   QModelIndex IndexOf(Node* node) const;
   void Load(Node* node);
+  /// The child of `node` named `name`, reading `node` as IndexOfPath does.
+  Node* ChildOnTheWay(Node* node, const QByteArray& name);
   void InsertChild(const QModelIndex& parentIndex, Node* parent, std::unique_ptr<Node> child);
 
   FileSystem& fileSystem_;

@@ -102,6 +102,54 @@ class FolderTreeTest : public QObject {
     QVERIFY(tree.isExpanded(tree.model().IndexOfPath(folder.Bytes("keep"))));
   }
 
+  void selectingFindsAFolderMadeSinceItsParentWasRead() {
+    Folder folder;
+    folder.MakeFolder("a");
+    folder.MakeFolder("a/b");
+    FolderTree tree;
+    QVERIFY(tree.SelectFolder(folder.Bytes("a/b")));  // the folder and "a" are read
+    folder.MakeFolder("later");
+    folder.MakeFolder("a/later");
+    folder.MakeFolder("a/later/deeper");
+    QSignalSpy selected(&tree, &FolderTree::folderSelected);
+    QVERIFY(tree.SelectFolder(folder.Bytes("later")));
+    QVERIFY(tree.SelectFolder(folder.Bytes("a/later/deeper")));
+    QCOMPARE(tree.SelectedFolder().value_or("<none>"), folder.Bytes("a/later/deeper"));
+    QCOMPARE(selected.size(), 2);
+    QCOMPARE(ChildNames(tree.model(), tree.model().IndexOfPath(folder.Bytes())),
+             (QStringList{"a", "later"}));
+    QVERIFY(!tree.SelectFolder(folder.Bytes("a/missing")));
+  }
+
+  void rereadingShowsWhatChangedInEveryOpenFolder() {
+    Folder folder;
+    folder.MakeFolder("open");
+    folder.MakeFolder("open/old");
+    folder.MakeFolder("shut");
+    folder.MakeFolder("shut/old");
+    FolderTree tree;
+    QVERIFY(tree.SelectFolder(folder.Bytes("open/old")));
+    QVERIFY(tree.SelectFolder(folder.Bytes("shut/old")));
+    QVERIFY(tree.SelectFolder(folder.Bytes()));
+    const QModelIndex open = tree.model().IndexOfPath(folder.Bytes("open"));
+    const QModelIndex shut = tree.model().IndexOfPath(folder.Bytes("shut"));
+    tree.collapse(shut);
+    QVERIFY(tree.isExpanded(open));
+
+    folder.MakeFolder("made");
+    folder.MakeFolder("open/made");
+    QVERIFY(::rmdir(folder.Bytes("open/old").constData()) == 0);
+    folder.MakeFolder("shut/made");
+    tree.RereadOpenFolders();
+
+    QCOMPARE(ChildNames(tree.model(), tree.model().IndexOfPath(folder.Bytes())),
+             (QStringList{"made", "open", "shut"}));
+    QCOMPARE(ChildNames(tree.model(), open), QStringList{"made"});
+    // A closed folder waits until it opens again.
+    QCOMPARE(ChildNames(tree.model(), shut), QStringList{"old"});
+    QCOMPARE(tree.SelectedFolder().value_or("<none>"), folder.Bytes());
+  }
+
   void refreshingAFolderReadsItOnlyWhenItWasReadBefore() {
     Folder folder;
     folder.MakeFolder("a");

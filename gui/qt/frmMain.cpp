@@ -123,6 +123,12 @@ void TForm1::tv1FolderSelected(const QByteArray& path) {
 
 void TForm1::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LocaleChange) core_.RegionalSettingsChanged();
+  // Folders made or removed by another program most often while the user
+  // was in it: coming back shows them, at the cost of a few listings and no
+  // watch per open folder.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !core_.Running()) {
+    tv1->RereadOpenFolders();
+  }
   QMainWindow::changeEvent(event);
 }
 

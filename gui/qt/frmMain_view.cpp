@@ -175,6 +175,7 @@ void TForm1::SetListFilter(const Text& mask) { lv1->SetFileFilter(Shown(mask)); 
 void TForm1::RefreshViews() {
   lv1->Refresh();
   tv1->Refresh();
+  tv1->RereadOpenFolders();
 }
 
 Answer TForm1::ShowMessage(BoxKind kind, const Text& text, const Text& details) {

@@ -86,7 +86,17 @@ bool TForm1::Create(HINSTANCE instance, window::CoreServices services, int showC
   return true;
 }
 
-bool TForm1::PreTranslate(MSG& message) { return IsDialogMessageW(hwnd_, &message) != FALSE; }
+bool TForm1::PreTranslate(MSG& message) {
+  // F5 reads both views again wherever the focus is, except while a name
+  // is being edited in one of them.
+  if (message.message == WM_KEYDOWN && message.wParam == VK_F5 && IsChild(hwnd_, message.hwnd) &&
+      TreeView_GetEditControl(tv1.hwnd()) == nullptr &&
+      ListView_GetEditControl(lv1.hwnd()) == nullptr) {
+    if (core_ && !core_->Running()) RefreshViews();
+    return true;
+  }
+  return IsDialogMessageW(hwnd_, &message) != FALSE;
+}
 
 template <typename Handler>
 void TForm1::Dispatch(Handler handler) {
@@ -139,7 +149,14 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) savedFocus_ = GetFocus();
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        savedFocus_ = GetFocus();
+      } else if (core_ && !core_->Running()) {
+        // Folders are most often made or removed by another program while
+        // the user is in it: coming back shows them, at the cost of a few
+        // listings and no watch per open folder.
+        tv1.RereadOpenFolders();
+      }
       break;
     case WM_SETFOCUS:
       // Back to the control that had the focus, the mask box at first.

@@ -170,6 +170,7 @@ void TForm1::SetListFilter(const Text& mask) {
 void TForm1::RefreshViews() {
   lv1.Refresh();
   tv1.Refresh(tv1.SelectedItem());
+  tv1.RereadOpenFolders();
 }
 
 window::Answer TForm1::ShowMessage(window::BoxKind kind, const Text& text, const Text& details) {

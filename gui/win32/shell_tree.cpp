@@ -11,12 +11,6 @@ namespace {
 constexpr SFGAOF kAttributes = SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSTEM | SFGAO_STREAM |
                                SFGAO_COMPRESSED | SFGAO_CANRENAME;
 
-struct Child {
-  Pidl pidl;  // relative to its folder
-  SFGAOF attributes = 0;
-  std::wstring name;
-};
-
 // Shift+F10 and the menu key: the selected node's menu, below its name.
 LRESULT CALLBACK KeyboardMenu(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                               DWORD_PTR data) {
@@ -32,6 +26,12 @@ LRESULT CALLBACK KeyboardMenu(HWND tree, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 }  // namespace
+
+struct ShellTree::Child {
+  Pidl pidl;  // relative to its folder
+  SFGAOF attributes = 0;
+  std::wstring name;
+};
 
 void ShellTree::Create(HWND parent, int id, Dpi dpi) {
   tree_ = CreateWindowExW(
@@ -98,12 +98,10 @@ void ShellTree::ShowsChildren(HTREEITEM item, bool children) {
   TreeView_SetItem(tree_, &data);
 }
 
-void ShellTree::ReadChildren(HTREEITEM item) {
-  ShellNode* node = Node(item);
-  if (node == nullptr || node->read) return;
-  node->read = true;
+std::vector<ShellTree::Child> ShellTree::ListChildren(const ShellNode& node,
+                                                      ComPtr<IShellFolder>& folder) {
   std::vector<Child> children;
-  ComPtr<IShellFolder> folder = BindFolder(node->pidl.get());
+  folder = BindFolder(node.pidl.get());
   ComPtr<IEnumIDList> items;
   if (folder &&
       folder->EnumObjects(tree_, SHCONTF_FOLDERS | SHCONTF_INCLUDEHIDDEN, items.Put()) == S_OK &&
@@ -128,6 +126,15 @@ void ShellTree::ReadChildren(HTREEITEM item) {
   std::sort(children.begin(), children.end(), [&](const Child& a, const Child& b) {
     return static_cast<short>(HRESULT_CODE(folder->CompareIDs(0, a.pidl.get(), b.pidl.get()))) < 0;
   });
+  return children;
+}
+
+void ShellTree::ReadChildren(HTREEITEM item) {
+  ShellNode* node = Node(item);
+  if (node == nullptr || node->read) return;
+  node->read = true;
+  ComPtr<IShellFolder> folder;
+  std::vector<Child> children = ListChildren(*node, folder);
   for (Child& child : children) {
     Insert(item, CombinePidl(node->pidl.get(), child.pidl.get()), child.attributes, child.name);
   }
@@ -180,11 +187,83 @@ bool ShellTree::SelectPidl(PCIDLIST_ABSOLUTE target) {
       TreeView_EnsureVisible(tree_, item);
       return true;
     }
+    const bool readBefore = node->read;
     ReadChildren(item);
     TreeView_Expand(tree_, item, TVE_EXPAND);
-    item = ChildLeadingTo(item, target, path);
+    HTREEITEM next = ChildLeadingTo(item, target, path);
+    // The folder may have been made since its parent was read.
+    if (next == nullptr && readBefore) {
+      RereadChildren(item);
+      next = ChildLeadingTo(item, target, path);
+    }
+    item = next;
   }
   return false;
+}
+
+int CALLBACK ShellTree::CompareChildren(LPARAM a, LPARAM b, LPARAM folder) {
+  const auto* first = reinterpret_cast<const ShellNode*>(a);
+  const auto* second = reinterpret_cast<const ShellNode*>(b);
+  const HRESULT order = reinterpret_cast<IShellFolder*>(folder)->CompareIDs(
+      0, ILFindLastID(first->pidl.get()), ILFindLastID(second->pidl.get()));
+  return static_cast<short>(HRESULT_CODE(order));
+}
+
+void ShellTree::RereadChildren(HTREEITEM item) {
+  ShellNode* node = Node(item);
+  if (node == nullptr || !node->read) return;
+  ComPtr<IShellFolder> folder;
+  std::vector<Child> fresh = ListChildren(*node, folder);
+  std::vector<Pidl> freshPidls;
+  freshPidls.reserve(fresh.size());
+  for (const Child& child : fresh)
+    freshPidls.push_back(CombinePidl(node->pidl.get(), child.pidl.get()));
+
+  // Gone ones leave; those that stay keep their nodes, open or not.
+  std::vector<bool> known(fresh.size(), false);
+  for (HTREEITEM child = TreeView_GetChild(tree_, item); child != nullptr;) {
+    const HTREEITEM next = TreeView_GetNextSibling(tree_, child);
+    const PCIDLIST_ABSOLUTE pidl = Node(child)->pidl.get();
+    const auto match = std::find_if(freshPidls.begin(), freshPidls.end(),
+                                    [&](const Pidl& p) { return SameItem(p.get(), pidl); });
+    if (match == freshPidls.end()) {
+      TreeView_DeleteItem(tree_, child);
+    } else {
+      known[static_cast<std::size_t>(match - freshPidls.begin())] = true;
+    }
+    child = next;
+  }
+  bool added = false;
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    if (known[i]) continue;
+    Insert(item, std::move(freshPidls[i]), fresh[i].attributes, fresh[i].name);
+    added = true;
+  }
+  if (added && folder) {
+    TVSORTCB sort{};
+    sort.hParent = item;
+    sort.lpfnCompare = &ShellTree::CompareChildren;
+    sort.lParam = reinterpret_cast<LPARAM>(folder.get());
+    TreeView_SortChildrenCB(tree_, &sort, FALSE);
+  }
+  ShowsChildren(item, TreeView_GetChild(tree_, item) != nullptr);
+}
+
+void ShellTree::RereadOpenFolders(HTREEITEM item) {
+  if (item == nullptr) item = TreeView_GetRoot(tree_);
+  const ShellNode* node = Node(item);
+  if (node == nullptr || !node->read ||
+      (TreeView_GetItemState(tree_, item, TVIS_EXPANDED) & TVIS_EXPANDED) == 0) {
+    return;
+  }
+  // Folders of the file system only: a virtual folder (the desktop, This PC)
+  // lists no folder another program makes, and a network share may take
+  // long to answer, which every activation of the window would wait for.
+  if (!node->path.empty() && node->path.rfind(L"\\\\", 0) != 0) RereadChildren(item);
+  for (HTREEITEM child = TreeView_GetChild(tree_, item); child != nullptr;
+       child = TreeView_GetNextSibling(tree_, child)) {
+    RereadOpenFolders(child);
+  }
 }
 
 void ShellTree::CollectOpen(HTREEITEM item, std::vector<Pidl>& open) const {

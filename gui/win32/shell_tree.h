@@ -55,6 +55,11 @@ class ShellTree {
   /// Reads the children of `item` again: at once when it is open, else
   /// when it next opens.
   void Reread(HTREEITEM item);
+  /// Reads the children of every open folder of the file system afresh,
+  /// from `item` down (the whole tree when nullptr), without closing any:
+  /// new ones are added, gone ones removed. Closed folders are read when
+  /// they next open.
+  void RereadOpenFolders(HTREEITEM item = nullptr);
   HTREEITEM SelectedItem() const { return TreeView_GetSelection(tree_); }
 
   /// Whether the node's name may be edited: folders of the file system
@@ -71,7 +76,14 @@ class ShellTree {
 
  private:
   HTREEITEM Insert(HTREEITEM parent, Pidl pidl, SFGAOF attributes, const std::wstring& name);
+  struct Child;  // one subfolder as a listing finds it
   void ReadChildren(HTREEITEM item);
+  /// The node's subfolders, sorted as the shell sorts them, and the folder
+  /// that listed them.
+  std::vector<Child> ListChildren(const ShellNode& node, ComPtr<IShellFolder>& folder);
+  /// Reads the children of a node read before afresh, in place.
+  void RereadChildren(HTREEITEM item);
+  static int CALLBACK CompareChildren(LPARAM a, LPARAM b, LPARAM folder);
   /// Whether the node shows the button that opens it.
   void ShowsChildren(HTREEITEM item, bool children);
   HTREEITEM ChildLeadingTo(HTREEITEM item, PCIDLIST_ABSOLUTE target, const std::wstring& path);

@@ -181,6 +181,18 @@ class QarnGWindow {
     return before;
   }
 
+  /// How many nodes the tree shows below a node found as TreeNodeOnScreen
+  /// finds it.
+  int TreeChildCount(const std::vector<int>& steps) const {
+    const HWND tree = Control(IDC_TV1);
+    int count = 0;
+    for (auto node = static_cast<LPARAM>(Send(tree, TVM_GETNEXTITEM, TVGN_CHILD, TreeNode(steps)));
+         node != 0; node = static_cast<LPARAM>(Send(tree, TVM_GETNEXTITEM, TVGN_NEXT, node))) {
+      ++count;
+    }
+    return count;
+  }
+
   /// Starts editing the name of a row of the folder list, types `name` and
   /// presses Enter, as a person renames a file in place.
   void RenameListRow(int row, const std::wstring& name) const {
