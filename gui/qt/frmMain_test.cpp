@@ -712,6 +712,8 @@ class TForm1Test : public QObject {
     BoxRecorder boxes;
     ui.Action("SaveSettings1")->trigger();
     ui.Action("SaveSettings1")->trigger();  // cancelled
+    // A file of settings to load, other than the one saved.
+    QVERIFY(QFile::copy(saved, loaded));
     ui.Action("LoadSettings1")->trigger();
     ui.Action("LoadSettings1")->trigger();  // cancelled
     QCOMPARE(boxes.Texts(), QStringList());
