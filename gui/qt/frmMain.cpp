@@ -79,6 +79,7 @@ void TForm1::ConnectHandlers() {
   connect(edt1, &QLineEdit::textChanged, this, &TForm1::edt1Change);
   connect(edt2, &QLineEdit::textChanged, this, &TForm1::edt2Change);
   connect(tv1, &FolderTree::folderSelected, this, &TForm1::tv1FolderSelected);
+  connect(tv1, &FolderTree::selectionGone, this, [this] { core_.tv1FolderGone(); });
   connect(lv1, &FolderList::folderOpened, this,
           [this](const QByteArray& path) { core_.lv1FolderOpened(ToText(path)); });
   connect(About1, &QAction::triggered, this, &TForm1::About1Click);
