@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "order.h"
+#include "program_folder.h"
 #include "split_command_line.h"
 #include "text.h"
 
@@ -44,9 +45,6 @@ bool IsNumber(TextView text);
 /// The 21 lines of the usage banner, 64 characters each.
 const std::vector<Text>& Banner();
 
-/// Letters A to Z mapped to a to z, every other character unchanged.
-Text AsciiLower(TextView text);
-
 /// What the checks decided.
 struct CheckOutcome {
   /// The lines to write (the banner, or one message); empty when the run goes ahead.
@@ -66,8 +64,5 @@ CheckOutcome CheckParameters(const std::vector<Text>& args, const Text& programF
 
 /// Converts a string of digits to OlderThan; nullopt when it exceeds 2147483647.
 std::optional<std::int32_t> ToOlderThan(TextView digits);
-
-/// True when `folder` is the program's own folder, in whatever spelling.
-bool IsProgramFolder(const Text& folder, const Text& programFolder, FileSystem& fileSystem);
 
 }  // namespace qarn

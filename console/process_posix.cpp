@@ -13,14 +13,6 @@ std::vector<Text> ProcessArguments(int argc, char** argv) {
   return args;
 }
 
-Text ProgramFolderOf(const Text& executablePath) {
-  const std::size_t slash = executablePath.rfind('/');
-  if (slash == Text::npos) return {};
-  // The root keeps its slash; any other folder is written without one.
-  if (slash == 0 || executablePath[slash - 1] == '/') return executablePath.substr(0, slash + 1);
-  return executablePath.substr(0, slash);
-}
-
 Text ProgramName() { return "qarn"; }
 
 std::size_t MovesInFlightSetting() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "executable_path.h"
+#include "program_folder.h"
 #include "qarn.h"
 #include "text.h"
 
@@ -14,9 +15,6 @@ namespace qarn {
 
 /// The arguments after the program's own name, empty ones included.
 std::vector<Text> ProcessArguments(int argc, char** argv);
-
-/// The folder part of an executable's path by the platform's rule.
-Text ProgramFolderOf(const Text& executablePath);
 
 /// The program's name in reports.
 Text ProgramName();

@@ -331,8 +331,17 @@ OpResult FakeFileSystem::MoveEntry(const Text& from, const Text& to) {
 }
 
 std::optional<FileIdentity> FakeFileSystem::IdentityOf(const Text& path) {
-  if (path != folderPath_) return std::nullopt;
-  return FileIdentity{1, 1};
+  const std::optional<Text> inside = Inside(path);
+  if (!inside) return std::nullopt;
+  if (inside->empty()) return FileIdentity{1, 1};
+  // Files and folders go by their number wherever they move; the fake
+  // follows no link, so a link has none to give.
+  const auto it = entries_.find(*inside);
+  if (it == entries_.end() ||
+      (it->second.kind != Kind::File && it->second.kind != Kind::Directory)) {
+    return std::nullopt;
+  }
+  return FileIdentity{1, it->second.id};
 }
 
 std::optional<Text> FakeFileSystem::AbsolutePathOf(const Text& path) {

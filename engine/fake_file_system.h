@@ -34,8 +34,8 @@ class FakeFileSystem final : public FileSystem {
   /// tmpfs; without, the creation time it tells is the last-write time.
   bool birthTimes = true;
 
-  /// The folder's path. OpenFolder and IdentityOf answer for it alone;
-  /// IsDirectory, ListFolder and MoveEntry for it and the paths inside it.
+  /// The folder's path. OpenFolder answers for it alone; IsDirectory,
+  /// IdentityOf, ListFolder and MoveEntry for it and the paths inside it.
   explicit FakeFileSystem(Text folderPath) : folderPath_(std::move(folderPath)) {}
 
   /// Adds an entry; top-level entries are listed in the order they were added.
@@ -82,7 +82,7 @@ class FakeFileSystem final : public FileSystem {
   std::map<Text, Entry> entries_;
   std::vector<Text> order_;
   std::map<Text, OpResult> failingMoves_;
-  std::uint64_t lastId_ = 0;
+  std::uint64_t lastId_ = 1;  // 1 is the folder's own number
   OpResult openResult_;
   OpResult listResult_;
   std::size_t movesInFlight_ = 1;

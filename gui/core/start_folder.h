@@ -3,6 +3,8 @@
 // differ per platform (platform/*/..._start_folder.cpp).
 #pragma once
 
+#include <optional>
+
 #include "text.h"
 
 namespace qarn::window {
@@ -19,5 +21,16 @@ Text AbsoluteArgument(const Text& argument, const Text& currentFolder);
 /// stays "/". On Windows the shell reads the path itself, so it stays as
 /// given (a drive root keeps its backslash).
 Text CleanFolderPath(const Text& absolutePath);
+
+/// A file's folder, as the tree can find it (see CleanFolderPath), and its
+/// name in that folder.
+struct FileInFolder {
+  Text folder;
+  Text name;
+};
+
+/// The folder and name of the file at `absolutePath`; nothing for a path
+/// without both (a root).
+std::optional<FileInFolder> SplitFilePath(const Text& absolutePath);
 
 }  // namespace qarn::window

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "native.h"
+#include "program_folder.h"
 #include "run_error.h"
 #include "start_folder.h"
 #include "unicode.h"
@@ -90,7 +91,16 @@ void WindowCore::FormCreate() {
 
 void WindowCore::tv1FolderSelected(const Text& path) {
   Guarded([this, &path] {
+    chosen_ = ChosenFolder{path, LastingIdentityOf(services_.fileSystem, path)};
     view_.SetStatus(QARN_T("Selected Folder: ") + path);
+    ShowUndoStatus();
+  });
+}
+
+void WindowCore::tv1FolderGone() {
+  Guarded([this] {
+    chosen_.reset();
+    view_.SetStatus(ChosenFolderGoneText());
     ShowUndoStatus();
   });
 }
@@ -147,13 +157,24 @@ void WindowCore::ExecuteFromContextMenu() {
 void WindowCore::OpenStartFolder() {
   if (services_.arguments.empty()) return;
   const Text path = AbsoluteArgument(services_.arguments.front(), services_.currentFolder);
-  if (!services_.fileSystem.IsDirectory(path)) {
+  FileSystem& fileSystem = services_.fileSystem;
+  if (fileSystem.IsDirectory(path)) {
+    if (!view_.SelectFolder(CleanFolderPath(path))) ShowStandardError(QARN_T("Invalid folder"), {});
+    return;
+  }
+  // A file manager's entry for scripts cannot be kept to folders: a file
+  // opens its folder, with the file picked out in the list.
+  const std::optional<FileInFolder> file =
+      fileSystem.IdentityOf(path) ? SplitFilePath(path) : std::nullopt;
+  if (!file) {
     view_.ShowMessage(BoxKind::Error, QARN_T("Target folder doesn't exists"), {});
     return;
   }
-  if (!view_.SelectFolder(CleanFolderPath(path))) {
+  if (!view_.SelectFolder(file->folder)) {
     ShowStandardError(QARN_T("Invalid folder"), {});
+    return;
   }
+  view_.SelectInList(file->name);
 }
 
 }  // namespace qarn::window

@@ -69,6 +69,9 @@ class WindowCore {
   void edt1Change();
   void edt2Change();
   void tv1FolderSelected(const Text& path);
+  /// The selected folder went away, or took a name the tree could not
+  /// follow: nothing is selected now.
+  void tv1FolderGone();
   /// The folder list opened a folder (or went up a level): the tree follows.
   void lv1FolderOpened(const Text& path);
   void About1Click();
@@ -118,6 +121,11 @@ class WindowCore {
   /// The selected folder after its checks; nothing (the user warned where
   /// needed) when there is none to order.
   std::optional<Text> FolderToOrder();
+  /// Whether `folder`, selected, is still the folder the user chose; when
+  /// not, the user is told, and nothing may run there.
+  bool StillChosen(const Text& folder);
+  /// Whether `folder` holds the program itself; the user is warned then.
+  bool RefusesProgramFolder(const Text& folder);
   /// The run's request from the controls, after the checks of the sort
   /// type and the age; nothing when the user was warned.
   std::optional<OrderRequest> CheckedRequest();
@@ -152,6 +160,14 @@ class WindowCore {
   OrderRequest request_;  // kept from one run to the next, as GetSortingParams left it
   bool running_ = false;
   bool keepJournal_ = true;
+  /// The folder the user chose, known again by its identity: a view that
+  /// still shows the old path of a folder gone or renamed, or that moved
+  /// the selection by itself, must not hand a run another folder.
+  struct ChosenFolder {
+    Text path;
+    std::optional<FileIdentity> identity;  // none where the numbers do not last
+  };
+  std::optional<ChosenFolder> chosen_;
   /// The folders (by their lasting identity, else their spelling) whose last
   /// run in this window kept no journal.
   std::vector<std::optional<FileIdentity>> unjournaledIds_;

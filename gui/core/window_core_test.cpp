@@ -265,40 +265,64 @@ TEST(WindowContextMenu, AFailedClickShowsTheStoresErrorAndKeepsTheCaption) {
 
 // ---- The start folder ----
 
-TEST(WindowStartFolder, TheFirstArgumentIsTheFolderToOpenOn) {
+TEST(WindowStartFolder, TheFirstArgumentIsTheFolderToOpenOnOrAFileToPickOutInIt) {
   struct Case {
     const char* what;
     std::vector<Text> arguments;
     Text selected;               // empty: none
     std::vector<Text> errors;    // "Error" boxes
     std::vector<Text> standard;  // standard error boxes
+    std::vector<Text> picked;    // the entries picked out in the list
   };
   const Text missing = QARN_T("Target folder doesn't exists");
+  const Text sep(1, kSeparator);
   const std::vector<Case> cases = {
-      {"none", {}, {}, {}, {}},
-      {"a folder", {InWork(QARN_T("sub"))}, InWork(QARN_T("sub")), {}, {}},
+      {"none", {}, {}, {}, {}, {}},
+      {"a folder", {InWork(QARN_T("sub"))}, InWork(QARN_T("sub")), {}, {}, {}},
       {"only the first counts",
        {InWork(QARN_T("sub")), InWork(QARN_T("gone"))},
        InWork(QARN_T("sub")),
        {},
+       {},
        {}},
-      {"a link to a folder", {InWork(QARN_T("to-sub"))}, InWork(QARN_T("to-sub")), {}, {}},
+      {"a link to a folder", {InWork(QARN_T("to-sub"))}, InWork(QARN_T("to-sub")), {}, {}, {}},
       // No access to its attributes: it may well be a folder, so the tree decides.
-      {"attributes out of reach", {InWork(QARN_T("locked"))}, InWork(QARN_T("locked")), {}, {}},
-      {"missing", {InWork(QARN_T("gone"))}, {}, {missing}, {}},
+      {"attributes out of reach", {InWork(QARN_T("locked"))}, InWork(QARN_T("locked")), {}, {}, {}},
+      {"missing", {InWork(QARN_T("gone"))}, {}, {missing}, {}, {}},
       {"missing first, folder second",
        {InWork(QARN_T("gone")), InWork(QARN_T("sub"))},
        {},
        {missing},
+       {},
        {}},
-      {"a file", {InWork(QARN_T("a.txt"))}, {}, {missing}, {}},
-      {"a link that leads nowhere", {InWork(QARN_T("dangling"))}, {}, {missing}, {}},
-      {"empty", {QARN_T("")}, {}, {missing}, {}},
+      {"missing below a file",
+       {InWork(QARN_T("a.txt")) + sep + QARN_T("x")},
+       {},
+       {missing},
+       {},
+       {}},
+      // A file manager's entry for scripts is offered on files too.
+      {"a file", {InWork(QARN_T("a.txt"))}, WorkFolder(), {}, {}, {QARN_T("a.txt")}},
+      {"a file in a subfolder",
+       {InWork(QARN_T("sub")) + sep + QARN_T("b.txt")},
+       InWork(QARN_T("sub")),
+       {},
+       {},
+       {QARN_T("b.txt")}},
+      {"a link that leads nowhere", {InWork(QARN_T("dangling"))}, {}, {missing}, {}, {}},
+      {"empty", {QARN_T("")}, {}, {missing}, {}, {}},
       {"a folder the tree cannot find",
        {InWork(QARN_T("hidden"))},
        {},
        {},
-       {QARN_T("Invalid folder.")}},
+       {QARN_T("Invalid folder.")},
+       {}},
+      {"a file in a folder the tree cannot find",
+       {InWork(QARN_T("hidden")) + sep + QARN_T("c.txt")},
+       {},
+       {},
+       {QARN_T("Invalid folder.")},
+       {}},
   };
   for (const Case& c : cases) {
     TestWindow w;
@@ -308,6 +332,8 @@ TEST(WindowStartFolder, TheFirstArgumentIsTheFolderToOpenOn) {
     w.fs.Add(QARN_T("hidden"), {FakeFileSystem::Kind::Directory, {}, {}, {}});
     w.fs.Add(QARN_T("dangling"), {FakeFileSystem::Kind::DanglingLink, {}, {}, {}});
     w.AddFile(QARN_T("a.txt"));
+    w.AddFile(QARN_T("sub") + sep + QARN_T("b.txt"));
+    w.AddFile(QARN_T("hidden") + sep + QARN_T("c.txt"));
     for (const TChar* name : {QARN_T("sub"), QARN_T("to-sub"), QARN_T("locked")}) {
       w.view.folders.insert(InWork(name));
     }
@@ -324,6 +350,7 @@ TEST(WindowStartFolder, TheFirstArgumentIsTheFolderToOpenOn) {
     EXPECT_EQ(w.view.Status(),
               c.selected.empty() ? Text() : QARN_T("Selected Folder: ") + c.selected)
         << c.what;
+    EXPECT_EQ(w.view.listSelections, c.picked) << c.what;
     // The list is filtered whether or not a folder opened.
     EXPECT_EQ(w.view.listFilters, std::vector<Text>{QARN_T("*.*")}) << c.what;
   }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "integer_value.h"
+#include "program_folder.h"
 #include "run_error.h"
 #include "status_sink.h"
 #include "window_core.h"
@@ -42,7 +43,28 @@ std::optional<Text> WindowCore::FolderToOrder() {
   }
   // A folder without a path has nothing to order; the question would name none.
   if (folder->empty()) return std::nullopt;
+  if (!StillChosen(*folder)) return std::nullopt;
   return folder;
+}
+
+bool WindowCore::StillChosen(const Text& folder) {
+  FileSystem& fileSystem = services_.fileSystem;
+  const bool same = chosen_ && chosen_->path == folder &&
+                    (chosen_->identity ? LastingIdentityOf(fileSystem, folder) == chosen_->identity
+                                       : fileSystem.IsDirectory(folder));
+  if (same) return true;
+  view_.SetStatus(ChosenFolderGoneText());
+  Warn(ChosenFolderGoneText());
+  return false;
+}
+
+bool WindowCore::RefusesProgramFolder(const Text& folder) {
+  // As qarn refuses it: the program's own files would be ordered away.
+  if (!IsProgramFolder(folder, ProgramFolderOf(services_.programPath), services_.fileSystem)) {
+    return false;
+  }
+  Warn(ProgramFolderText());
+  return true;
 }
 
 std::optional<OrderRequest> WindowCore::CheckedRequest() {
@@ -66,7 +88,7 @@ void WindowCore::ExecuteOrder() {
   // One run at a time, should a view let a click through while one lasts.
   if (running_) return;
   const std::optional<Text> folder = FolderToOrder();
-  if (!folder) return;
+  if (!folder || RefusesProgramFolder(*folder)) return;
 
   const Text question =
       OrderQuestion(view_.ControlText(Control::edt1), view_.ControlText(Control::edt2),
@@ -75,6 +97,9 @@ void WindowCore::ExecuteOrder() {
 
   const std::optional<OrderRequest> request = CheckedRequest();
   if (!request) return;
+  // The question waited for the user, and the folder may have gone
+  // meanwhile; the run goes nowhere but to the folder the question named.
+  if (!StillChosen(*folder) || request->FolderPath != *folder) return;
 
   StatusSink sink(view_, services_.repaintIntervalMs);
   RunSummary summary;

@@ -68,6 +68,10 @@ Text NotTakenBackText(int notMoved, int notRead) {
   return text + QARN_T(" of its journal could not be read; the order is not marked as taken back.");
 }
 
+Text ProgramFolderText() { return QARN_T("Can't order the folder that holds Quarrin itself"); }
+
+Text ChosenFolderGoneText() { return QARN_T("The folder chosen is gone: choose another"); }
+
 Text AboutText(const Text& edition) {
   Text text = Text(QARN_T("Quarrin GUI ") QARN_VERSION_SHORT) + kLineBreak +
               QARN_T("Auto sort and archive files into sub folders");

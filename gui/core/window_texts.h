@@ -28,6 +28,12 @@ Text NotMovedText(int count);
 /// journal that could not be read.
 Text NotTakenBackText(int notMoved, int notRead);
 
+/// The warning when the folder to order holds the program itself.
+Text ProgramFolderText();
+/// The refusal, and the status, when the folder chosen went away or took
+/// another name that the tree could not follow.
+Text ChosenFolderGoneText();
+
 /// The About box; `edition` is a line of its own when not empty.
 Text AboutText(const Text& edition);
 

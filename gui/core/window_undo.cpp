@@ -83,7 +83,7 @@ void WindowCore::PreviewOrder() {
   if (running_) return;
   // The checks of a run, without its question: a preview changes nothing.
   const std::optional<Text> folder = FolderToOrder();
-  if (!folder) return;
+  if (!folder || RefusesProgramFolder(*folder)) return;
   const std::optional<OrderRequest> request = CheckedRequest();
   if (!request) return;
 
@@ -115,6 +115,7 @@ void WindowCore::UndoLastOrder() {
                         StartedText(services_.clock, run->startedMicroseconds) +
                         QARN_T(", moving its files back out of their subfolders ?");
   if (view_.ShowMessage(BoxKind::Confirmation, question, {}) != Answer::Yes) return;
+  if (!StillChosen(*folder) || view_.SelectedFolder() != folder) return;
 
   // A watch would order again, within seconds, what the undo puts back.
   std::unique_ptr<FolderLock> lock;

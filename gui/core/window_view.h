@@ -74,8 +74,15 @@ class WindowView {
   /// Expands the tree down to the folder, selects it and shows it in the
   /// list (which raises tv1FolderSelected); false when the tree cannot find
   /// it. A folder the tree read before is read again on the way down when
-  /// it lacks the next step, so that a folder made since is found.
+  /// it lacks the next step, so that a folder made since is found. A view
+  /// never selects a folder by itself: where the selected folder goes away,
+  /// the tree follows it to its new name if it was renamed (raising
+  /// tv1FolderSelected), else selects nothing and raises tv1FolderGone.
   virtual bool SelectFolder(const Text& path) = 0;
+  /// Selects the entry `name` of the folder the list shows, as soon as the
+  /// list has read it; raises no handler. A name the list does not show
+  /// leaves the list as it is.
+  virtual void SelectInList(const Text& name) = 0;
   /// The folder list shows files matching `mask` (and every subfolder).
   virtual void SetListFilter(const Text& mask) = 0;
   /// Reads the folder list afresh, then the tree from its selected folder,

@@ -10,7 +10,7 @@
 namespace qarn::gui {
 
 FolderTree::FolderTree(QWidget* parent, FileSystem& fileSystem)
-    : QTreeView(parent), model_(new FolderTreeModel(this, fileSystem)) {
+    : QTreeView(parent), fileSystem_(fileSystem), model_(new FolderTreeModel(this, fileSystem)) {
   setModel(model_);
   setHeaderHidden(true);
   setRootIsDecorated(false);
@@ -85,16 +85,46 @@ bool FolderTree::SelectFolder(const QByteArray& path) {
 
 QModelIndex FolderTree::Reread(const QModelIndex& node) {
   const QModelIndex existing = model_->NearestExisting(node);
-  if (existing == node) {
-    model_->Reread(node);
-    return node;
-  }
-  const bool hadSelection = selectionModel()->hasSelection();
-  model_->Reread(existing);
-  if (hadSelection && !selectionModel()->hasSelection()) {
-    selectionModel()->setCurrentIndex(existing, QItemSelectionModel::ClearAndSelect);
+  const QByteArray parent = model_->PathOf(existing);
+  selectionLost_ = false;
+  model_->Reread(existing,
+                 [this, &parent](const QByteArray& gone, const QList<QByteArray>& arrived) {
+                   return SelectionRenamedTo(parent, gone, arrived);
+                 });
+  if (selectionLost_) {
+    selectionLost_ = false;
+    emit selectionGone();
   }
   return existing;
+}
+
+QByteArray FolderTree::SelectionRenamedTo(const QByteArray& parent, const QByteArray& gone,
+                                          const QList<QByteArray>& arrived) {
+  const std::optional<QByteArray> selected = SelectedFolder();
+  if (!selected || !selectedIdentity_) return {};
+  const QByteArray was = JoinPath(parent, gone);
+  if (*selected != was && !selected->startsWith(JoinPath(was, {}))) return {};
+  const QByteArray below = selected->mid(was.size());
+  for (const QByteArray& name : arrived) {
+    const QByteArray candidate = JoinPath(parent, name) + below;
+    const std::optional<FileIdentity> identity = fileSystem_.IdentityOf(
+        Text(candidate.constData(), static_cast<std::size_t>(candidate.size())));
+    if (identity == selectedIdentity_) return name;
+  }
+  return {};
+}
+
+void FolderTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+  // Left to itself the view would select a sibling or the parent of a
+  // selected row that goes: nothing is selected instead.
+  for (QModelIndex node = currentIndex(); node.isValid(); node = node.parent()) {
+    if (node.parent() != parent || node.row() < start || node.row() > end) continue;
+    if (selectionModel()->hasSelection()) selectionLost_ = true;
+    selectionModel()->clear();
+    selectedIdentity_.reset();
+    break;
+  }
+  QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void FolderTree::Refresh() {
@@ -142,7 +172,10 @@ void FolderTree::RefreshFolder(const QByteArray& path) {
 
 void FolderTree::OnSelectionChanged() {
   const std::optional<QByteArray> selected = SelectedFolder();
-  if (selected) emit folderSelected(*selected);
+  if (!selected) return;
+  selectedIdentity_ = fileSystem_.IdentityOf(
+      Text(selected->constData(), static_cast<std::size_t>(selected->size())));
+  emit folderSelected(*selected);
 }
 
 }  // namespace qarn::gui

@@ -28,8 +28,7 @@ class FolderTree : public QTreeView {
 
   /// Reads the subfolders of the selected folder (or of the root when none is
   /// selected) afresh and opens it; folders below that were open stay open.
-  /// A selected folder that is gone leaves the tree, and its nearest existing
-  /// parent is selected in its place.
+  /// A selected folder that is gone leaves the tree (see selectionGone).
   void Refresh();
 
   /// Reads the subfolders of every open folder afresh, so that folders made,
@@ -38,28 +37,43 @@ class FolderTree : public QTreeView {
   void RereadOpenFolders();
 
   /// Reads the folder at `path` afresh when the tree has read it before.
-  /// When it is gone it leaves the tree, and if it held the selection its
-  /// nearest existing parent is selected in its place.
+  /// When it is gone it leaves the tree (see selectionGone).
   void RefreshFolder(const QByteArray& path);
 
   FolderTreeModel& model() const { return *model_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
  signals:
-  /// The selected folder changed; its full path.
+  /// The selected folder changed, or took a new name; its full path. A
+  /// folder renamed by another program is followed (by its identity) when
+  /// the tree reads its parent again.
   void folderSelected(const QByteArray& path);
+  /// The selected folder (or one above it) went away, or took a name the
+  /// tree could not follow: nothing is selected now. The tree never picks
+  /// another folder in its place, which a run would then order.
+  void selectionGone();
 
  private:
   void OpenTowardsHome();
   // Rereads the nearest existing folder of `node`, which drops `node` when
-  // it is gone, and moves a selection that went with it there. Returns the
+  // it is gone, following the selected folder to a new name. Returns the
   // folder read.
   QModelIndex Reread(const QModelIndex& node);
+  // The new name, among `arrived`, of the subfolder `gone` of `parent` when
+  // the selected folder is it or lies below it.
+  QByteArray SelectionRenamedTo(const QByteArray& parent, const QByteArray& gone,
+                                const QList<QByteArray>& arrived);
   void OnSelectionChanged();
 
+  FileSystem& fileSystem_;
   FolderTreeModel* model_;
+  // The selected folder's identity, taken when it was selected, to know it
+  // again under another name.
+  std::optional<FileIdentity> selectedIdentity_;
+  bool selectionLost_ = false;
   QPersistentModelIndex home_;
   bool shownOnce_ = false;
 };

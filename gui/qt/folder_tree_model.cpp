@@ -159,7 +159,32 @@ void FolderTreeModel::InsertChild(const QModelIndex& parentIndex, Node* parent,
   endInsertRows();
 }
 
-void FolderTreeModel::Reread(const QModelIndex& index) {
+void FolderTreeModel::RenameChild(const QModelIndex& parentIndex, int row, const QByteArray& name) {
+  Node* parent = NodeOf(parentIndex);
+  auto& children = parent->children;
+  Node* child = children[static_cast<std::size_t>(row)].get();
+  const QByteArray from = PathOf(IndexOf(child));
+  child->name = name;
+  child->shown = QFile::decodeName(name);
+  // Its place among the others, counted without it.
+  int place = 0;
+  for (int other = 0; other < static_cast<int>(children.size()); ++other) {
+    if (other != row && Before(*children[static_cast<std::size_t>(other)], *child)) ++place;
+  }
+  if (place != row) {
+    // A move keeps the node's subtree, and the selection in it.
+    beginMoveRows(parentIndex, row, row, parentIndex, place > row ? place + 1 : place);
+    std::unique_ptr<Node> moving = std::move(children[static_cast<std::size_t>(row)]);
+    children.erase(children.begin() + row);
+    children.insert(children.begin() + place, std::move(moving));
+    endMoveRows();
+  }
+  const QModelIndex renamed = IndexOf(child);
+  emit dataChanged(renamed, renamed);
+  emit folderRenamed(from, PathOf(renamed));
+}
+
+void FolderTreeModel::Reread(const QModelIndex& index, const RenameFinder& renamedTo) {
   Node* node = NodeOf(index);
   if (!node->loaded) {
     Load(node);
@@ -170,6 +195,29 @@ void FolderTreeModel::Reread(const QModelIndex& index) {
     return std::any_of(fresh.begin(), fresh.end(),
                        [&name](const auto& f) { return f->name == name; });
   };
+  if (renamedTo) {
+    // Renames first, by name: a renamed node moves to its new place, which
+    // shifts the rows of the others.
+    auto isKnown = [node](const QByteArray& name) {
+      return std::any_of(node->children.begin(), node->children.end(),
+                         [&name](const auto& c) { return c->name == name; });
+    };
+    QList<QByteArray> gone;
+    for (const auto& child : node->children) {
+      if (!isFresh(child->name)) gone.append(child->name);
+    }
+    for (const QByteArray& name : gone) {
+      QList<QByteArray> arrived;
+      for (const auto& f : fresh) {
+        if (!isKnown(f->name)) arrived.append(f->name);
+      }
+      const QByteArray renamed = renamedTo(name, arrived);
+      if (renamed.isEmpty()) continue;
+      const auto it = std::find_if(node->children.begin(), node->children.end(),
+                                   [&name](const auto& c) { return c->name == name; });
+      RenameChild(index, static_cast<int>(it - node->children.begin()), renamed);
+    }
+  }
   for (int row = static_cast<int>(node->children.size()) - 1; row >= 0; --row) {
     if (isFresh(node->children[static_cast<std::size_t>(row)]->name)) continue;
     beginRemoveRows(index, row, row);

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QByteArray>
 #include <QIcon>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,9 +39,16 @@ class FolderTreeModel : public QAbstractItemModel {
   /// does (the root at the last).
   QModelIndex NearestExisting(const QModelIndex& index) const;
 
+  /// Of a subfolder gone from a node's listing, the new name it took, if
+  /// any: one of the names new to the listing, or empty.
+  using RenameFinder =
+      std::function<QByteArray(const QByteArray& gone, const QList<QByteArray>& arrived)>;
+
   /// Reads the subfolders of a node afresh: new ones are added, gone ones
-  /// removed, and those that stay keep their own subtrees.
-  void Reread(const QModelIndex& index);
+  /// removed, and those that stay keep their own subtrees. A gone one that
+  /// `renamedTo` finds under a new name keeps its node (and the selection
+  /// in it), renamed.
+  void Reread(const QModelIndex& index, const RenameFinder& renamedTo = {});
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& index) const override;
@@ -77,6 +85,8 @@ class FolderTreeModel : public QAbstractItemModel {
   /// The child of `node` named `name`, reading `node` as IndexOfPath does.
   Node* ChildOnTheWay(Node* node, const QByteArray& name);
   void InsertChild(const QModelIndex& parentIndex, Node* parent, std::unique_ptr<Node> child);
+  /// Gives the child at `row` its new name and its place among its siblings.
+  void RenameChild(const QModelIndex& parentIndex, int row, const QByteArray& name);
 
   FileSystem& fileSystem_;
   std::unique_ptr<Node> invisibleRoot_;

@@ -169,33 +169,72 @@ class FolderTreeTest : public QObject {
     QCOMPARE(ChildNames(tree.model(), a), (QStringList{"b", "c"}));
   }
 
-  void aFolderThatWentAwayLeavesForItsNearestParent_data() {
-    QTest::addColumn<bool>("wholeTree");  // Refresh, or RefreshFolder of the gone folder
-    QTest::newRow("refresh") << true;
-    QTest::newRow("refresh of the folder") << false;
+  // Another program removes or renames the selected folder, or one above it,
+  // and the tree reads the folder again: it follows a renamed folder by its
+  // identity, and never selects another in place of one that went.
+  void theSelectedFolderIsFollowedToItsNewNameOrLeftUnselected_data() {
+    QTest::addColumn<QByteArray>("from");  // renamed, or removed when `to` is empty
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QByteArray>("selected");  // then; empty: none
+    QTest::addColumn<bool>("wholeTree");       // Refresh, or RefreshFolder of the old path
+    QTest::newRow("removed") << QByteArray("a/b") << QByteArray() << QByteArray() << false;
+    QTest::newRow("removed, refresh") << QByteArray("a/b") << QByteArray() << QByteArray() << true;
+    QTest::newRow("a folder above removed")
+        << QByteArray("a") << QByteArray() << QByteArray() << false;
+    QTest::newRow("renamed") << QByteArray("a/b") << QByteArray("a/z") << QByteArray("a/z")
+                             << false;
+    QTest::newRow("renamed, refresh")
+        << QByteArray("a/b") << QByteArray("a/0") << QByteArray("a/0") << true;
+    QTest::newRow("a folder above renamed")
+        << QByteArray("a") << QByteArray("y") << QByteArray("y/b") << false;
+    QTest::newRow("moved elsewhere")
+        << QByteArray("a/b") << QByteArray("elsewhere/b") << QByteArray() << false;
   }
-  void aFolderThatWentAwayLeavesForItsNearestParent() {
+  void theSelectedFolderIsFollowedToItsNewNameOrLeftUnselected() {
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QByteArray, selected);
     QFETCH(bool, wholeTree);
     Folder folder;
-    folder.MakeFolder("a");
-    folder.MakeFolder("a/b");
-    folder.MakeFolder("a/b/c");
-    folder.MakeFolder("a/keep");
+    for (const char* name : {"a", "a/a", "a/b", "a/b/inner", "a/c", "elsewhere"}) {
+      folder.MakeFolder(name);
+    }
     FolderTree tree;
-    QVERIFY(tree.SelectFolder(folder.Bytes("a/b/c")));
-    QSignalSpy selected(&tree, &FolderTree::folderSelected);
+    QVERIFY(tree.SelectFolder(folder.Bytes("a/b")));
+    tree.expand(tree.currentIndex());
+    QSignalSpy chosen(&tree, &FolderTree::folderSelected);
+    QSignalSpy gone(&tree, &FolderTree::selectionGone);
 
-    std::filesystem::remove_all(folder.Bytes("a/b").toStdString());
+    if (to.isEmpty()) {
+      std::filesystem::remove_all(folder.Bytes(from).toStdString());
+    } else {
+      std::filesystem::rename(folder.Bytes(from).toStdString(), folder.Bytes(to).toStdString());
+    }
     if (wholeTree) {
       tree.Refresh();
     } else {
-      tree.RefreshFolder(folder.Bytes("a/b/c"));
+      tree.RefreshFolder(folder.Bytes("a/b"));
     }
-    QCOMPARE(tree.SelectedFolder(), std::optional<QByteArray>(folder.Bytes("a")));
-    QCOMPARE(selected.size(), 1);
-    QCOMPARE(selected.first().first().toByteArray(), folder.Bytes("a"));
-    QCOMPARE(ChildNames(tree.model(), tree.model().IndexOfPath(folder.Bytes("a"))),
-             QStringList{"keep"});
+
+    if (selected.isEmpty()) {
+      QVERIFY(!tree.SelectedFolder());
+      QVERIFY(!tree.currentIndex().isValid());
+      QCOMPARE(chosen.size(), 0);
+      QCOMPARE(gone.size(), 1);
+      return;
+    }
+    QCOMPARE(tree.SelectedFolder().value_or("<none>"), folder.Bytes(selected));
+    QCOMPARE(gone.size(), 0);
+    QVERIFY(!chosen.isEmpty());
+    QCOMPARE(chosen.last().first().toByteArray(), folder.Bytes(selected));
+    // The node kept its subtree, shown under the new name in its place.
+    QCOMPARE(ChildNames(tree.model(), tree.currentIndex()), QStringList{"inner"});
+    const QModelIndex above = tree.currentIndex().parent();
+    QStringList names = ChildNames(tree.model(), above);
+    QStringList sorted = names;
+    sorted.sort(Qt::CaseInsensitive);
+    QCOMPARE(names, sorted);
+    QCOMPARE(tree.model().PathOf(tree.currentIndex()), folder.Bytes(selected));
   }
 
   void opensShowingTheHomeFolder() {

@@ -80,6 +80,7 @@ void TForm1::ConnectHandlers() {
   connect(edt1, &QLineEdit::textChanged, this, [this] { core_.edt1Change(); });
   connect(edt2, &QLineEdit::textChanged, this, [this] { core_.edt2Change(); });
   connect(tv1, &FolderTree::folderSelected, this, &TForm1::tv1FolderSelected);
+  connect(tv1, &FolderTree::selectionGone, this, [this] { core_.tv1FolderGone(); });
   connect(lv1, &FolderList::folderOpened, this,
           [this](const QByteArray& path) { core_.lv1FolderOpened(ToText(path)); });
   connect(About1, &QAction::triggered, this, [this] { core_.About1Click(); });

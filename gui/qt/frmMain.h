@@ -97,6 +97,7 @@ class TForm1 : public QMainWindow, private window::WindowView {
   void SetMenuChecked(window::Control control, bool checked) override;
   std::optional<Text> SelectedFolder() const override;
   bool SelectFolder(const Text& path) override;
+  void SelectInList(const Text& name) override;
   void SetListFilter(const Text& mask) override;
   void RefreshViews() override;
   window::Answer ShowMessage(window::BoxKind kind, const Text& text, const Text& details) override;

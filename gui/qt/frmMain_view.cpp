@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "entry_moves.h"
 #include "file_dialog.h"
 #include "folder_list.h"
 #include "folder_tree.h"
@@ -169,6 +170,29 @@ std::optional<Text> TForm1::SelectedFolder() const {
 }
 
 bool TForm1::SelectFolder(const Text& path) { return tv1->SelectFolder(Bytes(path)); }
+
+void TForm1::SelectInList(const Text& name) {
+  const QByteArray folder = lv1->Folder();
+  const QByteArray path = JoinPath(folder, Bytes(name));
+  const auto select = [this, folder, path] {
+    // Another folder shown meanwhile has no such entry to pick out.
+    if (lv1->Folder() != folder) return;
+    FolderListModel& rows = lv1->model();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+      const QModelIndex index = rows.index(row, FolderListModel::Name);
+      if (rows.data(index, FolderListModel::PathRole).toByteArray() != path) continue;
+      lv1->selectionModel()->setCurrentIndex(
+          index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      lv1->scrollTo(index);
+      return;
+    }
+  };
+  if (!lv1->model().Loading()) {
+    select();
+    return;
+  }
+  connect(&lv1->model(), &FolderListModel::loaded, this, select, Qt::SingleShotConnection);
+}
 
 void TForm1::SetListFilter(const Text& mask) { lv1->SetFileFilter(Shown(mask)); }
 

@@ -58,6 +58,7 @@ bool TForm1::Create(HINSTANCE instance, window::CoreServices services, int showC
   PlaceCentred();
 
   tv1.onSelectionChanged = [this] { OnFolderSelected(); };
+  tv1.onSelectionGone = [this] { Dispatch([this] { core_->tv1FolderGone(); }); };
   tv1.onError = [this](const std::wstring& error) {
     ShowStandardErrorBox(hwnd_, window::StandardErrorText(error), L"");
   };
@@ -76,6 +77,9 @@ bool TForm1::Create(HINSTANCE instance, window::CoreServices services, int showC
   dragDrop_.onMoved = [this](HTREEITEM changed) { OnItemsMoved(changed); };
   dragDrop_.onError = tv1.onError;
   dragDrop_.Register(hwnd_);
+  // An entry to pick out once the list has read its folder (SelectInList):
+  // looked for after each message the list handles.
+  SetWindowSubclass(lv1.hwnd(), PickWhenRead, 1, reinterpret_cast<DWORD_PTR>(this));
   // Until a folder is chosen the list shows the desktop.
   lv1.ShowFolder(EmptyPidl().get(), L"");
 

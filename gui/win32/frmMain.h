@@ -49,6 +49,7 @@ class TForm1 final : public window::WindowView {
   std::optional<Text> SelectedFolder() const override;
   bool SelectFolder(const Text& path) override;
   void SetListFilter(const Text& mask) override;
+  void SelectInList(const Text& name) override;
   void RefreshViews() override;
   window::Answer ShowMessage(window::BoxKind kind, const Text& text, const Text& details) override;
   void ShowStandardError(const Text& text, const Text& details) override;
@@ -63,6 +64,10 @@ class TForm1 final : public window::WindowView {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK PickWhenRead(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR, DWORD_PTR data);
+  /// Picks out the entry SelectInList asked for once the list has read it.
+  void PickIfRead();
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   // frmMain_controls.cpp: creation, fonts and layout.
@@ -121,6 +126,11 @@ class TForm1 final : public window::WindowView {
   bool busy_ = false;
   HWND savedFocus_ = nullptr;   // the control that had the focus before a run or another window
   std::size_t selections_ = 0;  // folder selections told to the core
+  struct Pick {
+    std::wstring folder;
+    std::wstring name;
+  };
+  std::optional<Pick> pendingPick_;  // an entry to pick out in the list once read
   std::unique_ptr<window::WindowCore> core_;
 };
 

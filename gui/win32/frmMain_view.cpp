@@ -162,6 +162,42 @@ bool TForm1::SelectFolder(const Text& path) {
   return true;
 }
 
+void TForm1::SelectInList(const Text& name) {
+  pendingPick_ = Pick{lv1.FolderPath(), name};
+  PickIfRead();
+}
+
+LRESULT CALLBACK TForm1::PickWhenRead(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR data) {
+  // The list reads its folder on a thread and takes the rows in messages of
+  // its own: once it has handled the last of them the entry is there.
+  const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(list, PickWhenRead, 1);
+  } else {
+    reinterpret_cast<TForm1*>(data)->PickIfRead();
+  }
+  return result;
+}
+
+void TForm1::PickIfRead() {
+  if (!pendingPick_ || lv1.Reading()) return;
+  const Pick pick = std::move(*pendingPick_);
+  pendingPick_.reset();
+  // Another folder shown meanwhile has no such entry to pick out.
+  if (!SamePath(lv1.FolderPath(), pick.folder)) return;
+  const HWND list = lv1.hwnd();
+  std::wstring name(32768, L'\0');
+  for (int row = 0, rows = ListView_GetItemCount(list); row < rows; ++row) {
+    ListView_GetItemText(list, row, 0, name.data(), static_cast<int>(name.size()));
+    if (!SamePath(name.c_str(), pick.name)) continue;
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_EnsureVisible(list, row, FALSE);
+    return;
+  }
+}
+
 void TForm1::SetListFilter(const Text& mask) {
   lv1.SetFilter(mask);
   lv1.Refresh();

@@ -305,15 +305,46 @@ void ShellTree::Refresh(HTREEITEM item) {
   ShowsChildren(item, true);
   TreeView_Expand(tree_, item, TVE_EXPAND);
   Reopen(item, open);
+  bool gone = false;
   if (selected && (Selected() == nullptr || !SameItem(Selected()->pidl.get(), selected.get()))) {
-    SelectPidl(selected.get());
+    // Without a node of its own any more the selection would stay on the
+    // node read again, a folder the user never chose.
+    if (!SelectPidl(selected.get()) && !FollowRenamed(item, PathOfPidl(selected.get()))) {
+      TreeView_SelectItem(tree_, nullptr);
+      selectedIdentity_.reset();
+      gone = true;
+    }
   }
   refreshing_ = false;
 
+  if (gone) {
+    if (onSelectionGone) onSelectionGone();
+    return;
+  }
   const ShellNode* after = Selected();
   const bool changed = (after == nullptr) != (before == nullptr) ||
                        (after != nullptr && !SameItem(after->pidl.get(), selected.get()));
   if (changed && onSelectionChanged) onSelectionChanged();
+}
+
+bool ShellTree::FollowRenamed(HTREEITEM item, const std::wstring& path) {
+  const ShellNode* node = Node(item);
+  if (!selectedIdentity_ || path.empty() || node == nullptr || node->path.empty() ||
+      !IsWithin(path, node->path) || SamePath(path, node->path)) {
+    return false;
+  }
+  // The part below the gone child of `item`, which went along with it.
+  std::wstring below = path.substr(JoinPath(node->path, L"").size());
+  const std::size_t separator = below.find(L'\\');
+  below = separator == std::wstring::npos ? std::wstring() : below.substr(separator);
+  for (HTREEITEM child = TreeView_GetChild(tree_, item); child != nullptr;
+       child = TreeView_GetNextSibling(tree_, child)) {
+    const ShellNode* renamed = Node(child);
+    if (renamed->path.empty()) continue;
+    const std::wstring candidate = renamed->path + below;
+    if (SystemFileSystem().IdentityOf(candidate) == selectedIdentity_) return SelectPath(candidate);
+  }
+  return false;
 }
 
 void ShellTree::Reread(HTREEITEM item) {
@@ -389,7 +420,14 @@ LRESULT ShellTree::OnNotify(NMHDR* header) {
       return 0;
     }
     case TVN_SELCHANGEDW:
-      if (!refreshing_ && onSelectionChanged) onSelectionChanged();
+      // While a refresh lasts the selection passes through nodes the user
+      // did not choose.
+      if (refreshing_) return 0;
+      if (const ShellNode* node = Selected(); node != nullptr) {
+        selectedIdentity_ =
+            node->path.empty() ? std::nullopt : SystemFileSystem().IdentityOf(node->path);
+      }
+      if (onSelectionChanged) onSelectionChanged();
       return 0;
     case TVN_DELETEITEMW:
       nodes_.erase(reinterpret_cast<const ShellNode*>(

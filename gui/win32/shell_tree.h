@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "file_system.h"
 #include "shell_holders.h"
 #include "win32_ui.h"
 #include "window_basics.h"
@@ -32,6 +34,10 @@ class ShellTree {
   /// Called whenever the selection moves to another folder, or the selected
   /// folder was renamed.
   std::function<void()> onSelectionChanged;
+  /// The selected folder (or one above it) went away, or took a name the
+  /// tree could not follow: nothing is selected now. The tree never picks
+  /// another folder in its place, which a run would then order.
+  std::function<void()> onSelectionGone;
   /// The context menu asked for on a node (nullptr: beside every node), by
   /// a right click or the keyboard; where it opens on the screen.
   std::function<void(HTREEITEM, POINT)> onContextMenu;
@@ -50,7 +56,8 @@ class ShellTree {
   bool SelectPidl(PCIDLIST_ABSOLUTE pidl);
 
   /// Reads the children of `item` afresh and opens it; the nodes below it
-  /// that were open stay open.
+  /// that were open stay open. A selected folder below it that another
+  /// program renamed is found again by its identity under its new name.
   void Refresh(HTREEITEM item);
   /// Reads the children of `item` again: at once when it is open, else
   /// when it next opens.
@@ -90,12 +97,18 @@ class ShellTree {
   void CollectOpen(HTREEITEM item, std::vector<Pidl>& open) const;
   void Reopen(HTREEITEM item, const std::vector<Pidl>& open);
   bool SameItem(PCIDLIST_ABSOLUTE a, PCIDLIST_ABSOLUTE b) const;
+  /// Selects the folder at `path`, gone, under the new name it took among
+  /// the children of `item`, its nearest node above that was read again.
+  bool FollowRenamed(HTREEITEM item, const std::wstring& path);
   LRESULT OnEndLabelEdit(const NMTVDISPINFOW& info);
   ShellNode* Node(HTREEITEM item) const;
 
   HWND tree_ = nullptr;
   ComPtr<IShellFolder> desktop_;
   bool refreshing_ = false;
+  // The selected folder's identity, taken when it was selected, to know it
+  // again under another name.
+  std::optional<FileIdentity> selectedIdentity_;
   std::unordered_map<const ShellNode*, std::unique_ptr<ShellNode>> nodes_;
 };
 

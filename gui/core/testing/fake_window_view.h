@@ -91,6 +91,12 @@ class FakeWindowView final : public WindowView {
     selectedFolder = folder;
     core->tv1FolderSelected(folder);
   }
+  /// The selected folder went away and the tree selects nothing, as a view
+  /// does that notices it.
+  void LoseSelection() {
+    selectedFolder.reset();
+    core->tv1FolderGone();
+  }
 
   // ---- What the core sees and sets ----
 
@@ -123,12 +129,14 @@ class FakeWindowView final : public WindowView {
     Click(path);
     return true;
   }
+  void SelectInList(const Text& name) override { listSelections.push_back(name); }
   void SetListFilter(const Text& mask) override { listFilters.push_back(mask); }
   void RefreshViews() override { ++refreshes; }
 
   Answer ShowMessage(BoxKind kind, const Text& text, const Text& details) override {
     boxes.push_back({kind, false, text, details});
     if (kind != BoxKind::Confirmation) return Answer::Ok;
+    if (whileAsked) whileAsked();
     if (answers.empty()) return Answer::No;  // closing the box
     const Answer answer = answers.front();
     answers.pop_front();
@@ -171,8 +179,9 @@ class FakeWindowView final : public WindowView {
   std::map<Control, ControlState> controls;
   bool checked = false;
   std::optional<Text> selectedFolder;
-  std::set<Text> folders;   // the folders the tree can find
-  std::vector<Text> asked;  // every path SelectFolder was given
+  std::set<Text> folders;            // the folders the tree can find
+  std::vector<Text> asked;           // every path SelectFolder was given
+  std::vector<Text> listSelections;  // every entry SelectInList was given
   std::vector<Text> listFilters;
   int refreshes = 0;
   std::vector<Box> boxes;
@@ -186,7 +195,8 @@ class FakeWindowView final : public WindowView {
   bool progressShown = false;
   std::vector<bool> busy;
   int paints = 0;
-  std::function<void()> duringRun;  // called at every repaint of a run
+  std::function<void()> duringRun;   // called at every repaint of a run
+  std::function<void()> whileAsked;  // called while a question waits for its answer
   bool closed = false;
   int limitsBelowText = 0;  // typed lengths set below the text a box held
 
