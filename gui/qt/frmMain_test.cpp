@@ -822,12 +822,14 @@ class TForm1Test : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(ListNames(*ui.lv1), (QStringList{"new", "old"}), kPatienceMs);
     QTRY_COMPARE_WITH_TIMEOUT(TreeChildren(*ui.tv1, folder.Bytes("inbox")),
                               (QStringList{"new", "old"}), kPatienceMs);
-    // And removes the shown folder: the tree drops it and shows its parent.
+    // And removes the shown folder: the tree drops it and selects nothing in
+    // its place, so that no run can go to a folder the user did not choose.
     std::filesystem::remove_all(folder.Bytes("inbox").toStdString());
-    QTRY_COMPARE_WITH_TIMEOUT(ui.tv1->SelectedFolder().value_or(""), folder.Bytes(), kPatienceMs);
-    QTRY_COMPARE_WITH_TIMEOUT(ui.lv1->Folder(), folder.Bytes(), kPatienceMs);
-    QVERIFY(TreeChildren(*ui.tv1, folder.Bytes()).isEmpty());
-    QCOMPARE(ui.stat1->Text(), "Selected Folder: " + folder.Path());
+    QTRY_VERIFY_WITH_TIMEOUT(TreeChildren(*ui.tv1, folder.Bytes()).isEmpty(), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.stat1->Text(),
+                              QStringLiteral("The folder chosen is gone: choose another"),
+                              kPatienceMs);
+    QVERIFY(!ui.tv1->SelectedFolder().has_value());
   }
 
   void aRunIsReadOnceAfterItEnds() {
