@@ -142,6 +142,8 @@ void MergeRows(std::vector<ListRow>& rows, std::vector<ListRow> more, SortColumn
 std::wstring SizeText(const ListRow& row) {
   if (row.folder || !row.detailed) return {};
   wchar_t text[64] = L"";
+  // Explorer's own Size column: whole KB of 1024 bytes, Windows' one
+  // convention for sizes (the Linux window's decimal kB are its desktops').
   StrFormatKBSizeW(static_cast<LONGLONG>(row.size), text, 64);
   return text;
 }
