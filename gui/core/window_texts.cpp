@@ -102,9 +102,8 @@ Text ShownLines(const Text& text, bool loneLineFeedBreaks) {
     if (unit == TChar('\n') && i + 1 < text.size() && text[i + 1] == TChar('\r')) {
       shown += TChar('\n');
       ++i;
-    } else if (unit == TChar('\n') && loneLineFeedBreaks) {
-      shown += unit;
-    } else if (const auto code = static_cast<std::make_unsigned_t<TChar>>(unit); code < 0x20) {
+    } else if (const auto code = static_cast<std::make_unsigned_t<TChar>>(unit);
+               code < 0x20 && !(unit == TChar('\n') && loneLineFeedBreaks)) {
       shown += Escaped(code);
     } else {
       shown += unit;

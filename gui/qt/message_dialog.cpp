@@ -201,10 +201,8 @@ QString WithLineBreakChances(const QString& text) {
     shown += c;
     if (c.isSpace() || c == QLatin1Char('-')) {
       run = 0;
-    } else if ((c == QLatin1Char('/') || c == QLatin1Char('\\')) && mayBreak) {
-      shown += kChance;
-      run = 0;
-    } else if (++run >= kLongestRun && mayBreak) {
+    } else if (const bool separator = c == QLatin1Char('/') || c == QLatin1Char('\\');
+               (separator || ++run >= kLongestRun) && mayBreak) {
       shown += kChance;
       run = 0;
     }
