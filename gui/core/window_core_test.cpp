@@ -44,6 +44,46 @@ TEST(WindowTexts, ABoxLengthCountsUtf16CodeUnits) {
   }
 }
 
+TEST(WindowTexts, ABoxBreaksLinesOnlyWhereTheProgramDoes) {
+  // Text, as a box shows it, and as its details show it.
+  struct Case {
+    Text text, shown, details;
+  };
+  const std::vector<Case> cases = {
+      {QARN_T("a\n\rb"), QARN_T("a\nb"), QARN_T("a\nb")},
+      {QARN_T("a\n\r\n\rb"), QARN_T("a\n\nb"), QARN_T("a\n\nb")},
+      // A folder named "new<line feed>files" in the run's question.
+      {QARN_T("in: /x/new\nfiles ?"), QARN_T("in: /x/new\\nfiles ?"),
+       QARN_T("in: /x/new\nfiles ?")},
+      {QARN_T("a\r\nb"), QARN_T("a\\r\\nb"), QARN_T("a\\r\nb")},
+      {QARN_T("tab\there\x1b"), QARN_T("tab\\there\\x1b"), QARN_T("tab\\there\\x1b")},
+      {gui::CharsToText(U"\u00e9t\u00e9 \\n ?"), gui::CharsToText(U"\u00e9t\u00e9 \\n ?"),
+       gui::CharsToText(U"\u00e9t\u00e9 \\n ?")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShownBoxText(c.text), c.shown);
+    EXPECT_EQ(ShownBoxDetails(c.text), c.details);
+  }
+}
+
+TEST(WindowTexts, ARenameBoxSelectsTheNameBeforeItsExtension) {
+  struct Case {
+    std::u16string_view name;
+    bool folder;
+    std::size_t selected;
+  };
+  const std::vector<Case> cases = {
+      {u"Invoice.pdf", false, 7},  {u"setup-1.4.2.tar.gz", false, 15},
+      {u"README", false, 6},       {u".profile", false, 8},
+      {u"..x", false, 1},          {u"notes.", false, 5},
+      {u"Tax 2023.old", true, 12}, {u"", false, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RenameSelectionLength(c.name, c.folder), c.selected)
+        << std::string(c.name.begin(), c.name.end());
+  }
+}
+
 // ---- Start ----
 
 TEST(WindowStart, FormCreateDisablesOrderSetsTheCaptionAndFiltersTheList) {

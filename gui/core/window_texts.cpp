@@ -72,6 +72,56 @@ Text ProgramFolderText() { return QARN_T("Can't order the folder that holds Quar
 
 Text ChosenFolderGoneText() { return QARN_T("The folder chosen is gone: choose another"); }
 
+namespace {
+
+// The views' text controls take a line feed (or a bare carriage return) as a
+// line break wherever it stands. One inside a folder's name would cut the
+// run's question in two, the rest of the name reading as a line of the
+// program's own; an escape shows the character where it is. A C-style
+// escape, not a symbol ("\u240a", "\u23ce"): the window's fonts (Tahoma
+// under wine, the Linux desktops' defaults) lack those and would show an
+// empty box, where "\n" reads the same in every font and is what a shell's
+// listing shows for such a name. A name is never changed by this: only the
+// box shows it.
+Text Escaped(unsigned code) {
+  switch (code) {
+    case '\n':
+      return QARN_T("\\n");
+    case '\r':
+      return QARN_T("\\r");
+    case '\t':
+      return QARN_T("\\t");
+    default: {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      return AsciiText(std::string{'\\', 'x', kDigits[code >> 4], kDigits[code & 15]});
+    }
+  }
+}
+
+Text ShownLines(const Text& text, bool loneLineFeedBreaks) {
+  Text shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const TChar unit = text[i];
+    if (unit == TChar('\n') && i + 1 < text.size() && text[i + 1] == TChar('\r')) {
+      shown += TChar('\n');
+      ++i;
+    } else if (const auto code = static_cast<std::make_unsigned_t<TChar>>(unit);
+               code < 0x20 && !(unit == TChar('\n') && loneLineFeedBreaks)) {
+      shown += Escaped(code);
+    } else {
+      shown += unit;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+Text ShownBoxText(const Text& text) { return ShownLines(text, false); }
+
+Text ShownBoxDetails(const Text& details) { return ShownLines(details, true); }
+
 Text AboutText(const Text& edition) {
   Text text = Text(QARN_T("Quarrin GUI ") QARN_VERSION_SHORT) + kLineBreak +
               QARN_T("Auto sort and archive files into sub folders");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "text.h"
@@ -33,6 +34,27 @@ Text ProgramFolderText();
 /// The refusal, and the status, when the folder chosen went away or took
 /// another name that the tree could not follow.
 Text ChosenFolderGoneText();
+
+/// A box's text as a view shows it: each line break as one line feed, and
+/// every other control character (a line feed, carriage return or tab that a
+/// folder's name holds) as its C escape ("\n", "\t", "\x1b"), so that a
+/// name stays on its line and shows what it holds.
+Text ShownBoxText(const Text& text);
+/// A box's details as a view shows them: its lines, which a line break or a
+/// lone line feed ends, with one line feed between them, and every other
+/// control character as its escape.
+Text ShownBoxDetails(const Text& details);
+
+/// How much of a name a rename box selects when it opens: a file's name
+/// before its extension (the last dot, unless that dot is the name's first
+/// character, as in ".profile"), a folder's whole name. In code units of
+/// `name`, whatever its character type.
+template <typename Char>
+std::size_t RenameSelectionLength(std::basic_string_view<Char> name, bool folder) {
+  if (folder) return name.size();
+  const std::size_t dot = name.rfind(Char('.'));
+  return dot == std::basic_string_view<Char>::npos || dot == 0 ? name.size() : dot;
+}
 
 /// The About box; `edition` is a line of its own when not empty.
 Text AboutText(const Text& edition);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "entry_moves.h"
+#include "rename_editor.h"
 
 namespace qarn::gui {
 
@@ -25,6 +26,7 @@ FolderList::FolderList(QWidget* parent, FileSystem& fileSystem)
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  setItemDelegate(new RenameDelegate(this, FolderListModel::IsFolderRole));
   setDragEnabled(true);
   setAcceptDrops(true);
   setDropIndicatorShown(true);

@@ -232,7 +232,10 @@ QVariant FolderListModel::data(const QModelIndex& index, int role) const {
         case Size:
           if (entry.isFolder) return {};
           if (entry.size == 1) return QStringLiteral("1 byte");
-          return QLocale().formattedDataSize(entry.size, 1, QLocale::DataSizeTraditionalFormat);
+          // Decimal units (1 kB = 1000 bytes), as GNOME's and KDE's file
+          // managers show sizes; Qt's traditional format counts 1024 bytes
+          // under the same name.
+          return QLocale().formattedDataSize(entry.size, 1, QLocale::DataSizeSIFormat);
         case Type:
           return TypeOf(entry);
         case Modified:

@@ -246,6 +246,13 @@ class FolderListTest : public QObject {
     QTest::newRow("empty") << 0 << "0 bytes";
     QTest::newRow("one") << 1 << "1 byte";
     QTest::newRow("two") << 2 << "2 bytes";
+    // Decimal units, as the desktops' file managers show sizes: 1 kB is
+    // 1000 bytes.
+    QTest::newRow("below a kilobyte") << 999 << "999 bytes";
+    QTest::newRow("a kilobyte") << 1000 << "1.0 kB";
+    QTest::newRow("a kibibyte") << 1024 << "1.0 kB";
+    QTest::newRow("kilobytes") << 2500 << "2.5 kB";
+    QTest::newRow("a megabyte") << 1000000 << "1.0 MB";
   }
   void sizesReadAsWords() {
     QFETCH(int, bytes);

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "entry_moves.h"
+#include "rename_editor.h"
 
 namespace qarn::gui {
 
@@ -18,6 +19,7 @@ FolderTree::FolderTree(QWidget* parent, FileSystem& fileSystem)
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  setItemDelegate(new RenameDelegate(this));
   setDragEnabled(true);
   setAcceptDrops(true);
   setDropIndicatorShown(true);

@@ -1,10 +1,9 @@
 // The window's keys beyond the controls' own: the menu bar by keyboard as a
 // Linux desktop reaches it (Alt alone or F10, and Alt+F or Alt+C for a
 // menu), F5 to read both views again, and boxes that no Alt chord can type
-// into.
+// into (AltChordGuard, which the rename boxes use too).
 #include <QAction>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,29 +11,9 @@
 
 #include "folder_list.h"
 #include "frmMain.h"
+#include "rename_editor.h"
 
 namespace qarn::gui {
-
-namespace {
-
-// An Alt chord that no shortcut took would otherwise reach the box as text
-// ("f" for Alt+F): it is dropped here. Alt+Down and Alt+Up still open and
-// close the sort type box's list.
-class AltChordGuard : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (!key->modifiers().testFlag(Qt::AltModifier)) return false;
-    const bool listKey = key->key() == Qt::Key_Down || key->key() == Qt::Key_Up;
-    return !(listKey && qobject_cast<QComboBox*>(watched) != nullptr);
-  }
-};
-
-}  // namespace
 
 void TForm1::CreateKeys() {
   auto* guard = new AltChordGuard(this);

@@ -1,15 +1,12 @@
 #include "message_box.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QRegularExpression>
 #include <QScreen>
-#include <algorithm>
 
+#include "message_dialog.h"
 #include "window_texts.h"
 
 namespace qarn::gui {
@@ -21,40 +18,17 @@ MessageBoxes::Handler& CurrentHandler() {
   return handler;
 }
 
-// Qt sizes a box for its text, but wraps any line wider than half the
-// screen (500 pixels at most), which breaks the run's question in the middle
-// of its folder; and the caption is the window manager's, in its own font,
-// with its buttons beside it, which Qt does not leave room for ("Qu…in").
-// The label is held as wide as its longest line and the buttons' row as wide
-// as the caption, within most of the screen. Minimum widths of the box's own
-// widgets, as the box lays itself out anew on a change of style.
-void FitWidth(QMessageBox& box, const QString& shownText) {
-  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-  auto* buttons = box.findChild<QDialogButtonBox*>();
-  if (label == nullptr || buttons == nullptr) return;
-  const QFontMetrics metrics(label->font());
-  int screenWidth = 1024;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    screenWidth = screen->availableGeometry().width();
-  }
-  int longestLine = 0;
-  for (const QString& line : shownText.split(QLatin1Char('\n'))) {
-    longestLine = std::max(longestLine, metrics.horizontalAdvance(line));
-  }
-  // With some slack: the label's own wrapping counts a little more than the
-  // line's advance.
-  label->setMinimumWidth(
-      std::min(longestLine + 2 * label->margin() + metrics.height(), screenWidth * 3 / 4));
-  // Room for the caption's icon and buttons and the frame, as window
-  // managers draw them.
-  buttons->setMinimumWidth(std::min(
-      metrics.horizontalAdvance(box.windowTitle()) + 12 * metrics.height(), screenWidth * 4 / 5));
+// The rule is the window core's; Qt's own texts (renames, drops) follow it
+// too.
+QString ThroughCore(const QString& text, Text (*rule)(const Text&)) {
+  const QByteArray bytes = text.toUtf8();
+  const Text shown = rule(Text(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
-void CentreOnScreen(QMessageBox& box) {
-  // The box has no parent, so nothing else positions it; its size is only
-  // known once it has been laid out.
-  box.adjustSize();
+void CentreOnScreen(QDialog& box) {
+  // The box has no parent, so nothing else positions it; it has sized
+  // itself for its text.
   const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
@@ -68,18 +42,14 @@ void CentreOnScreen(QMessageBox& box) {
 QMessageBox::StandardButton MessageBoxes::Show(const BoxContent& content) {
   if (CurrentHandler()) return CurrentHandler()(content);
 
-  const std::unique_ptr<QMessageBox> box = MakeBox(content);
+  const std::unique_ptr<MessageDialog> box = MakeBox(content);
   box->setWindowModality(Qt::ApplicationModal);
   CentreOnScreen(*box);
   return static_cast<QMessageBox::StandardButton>(box->exec());
 }
 
-std::unique_ptr<QMessageBox> MessageBoxes::MakeBox(const BoxContent& content) {
-  const QString text = DisplayedText(content.text);
-  auto box = std::make_unique<QMessageBox>(content.icon, content.title, text, content.buttons);
-  if (!content.details.isEmpty()) box->setDetailedText(DisplayedText(content.details));
-  FitWidth(*box, text);
-  return box;
+std::unique_ptr<MessageDialog> MessageBoxes::MakeBox(const BoxContent& content) {
+  return std::make_unique<MessageDialog>(content);
 }
 
 void MessageBoxes::SetHandler(Handler handler) { CurrentHandler() = std::move(handler); }
@@ -110,12 +80,9 @@ void MessageBoxes::StandardError(const QString& text, const QString& details) {
 }
 
 QString StandardErrorText(const QString& message) {
-  // The rule is the window core's; Qt's own errors (renames, drops, what a
-  // handler lets escape) follow it too.
-  const QByteArray bytes = message.toUtf8();
-  const Text shown =
-      window::StandardErrorText(Text(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+  // Qt's own errors (renames, drops, what a handler lets escape) follow the
+  // core's rule too.
+  return ThroughCore(message, window::StandardErrorText);
 }
 
 void ShowStandardError(const QString& message, const QString& details) {
@@ -123,13 +90,16 @@ void ShowStandardError(const QString& message, const QString& details) {
 }
 
 QString DisplayedText(const QString& text) {
-  QString shown = text;
-  shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+  QString shown = ThroughCore(text, window::ShownBoxText);
   // A question mark after a space ("... in: /home/ann ?") stays with the
   // word before it when the line wraps.
   static const QRegularExpression spaceBeforeMark(QStringLiteral(" (?=[?!](\n|$))"));
   shown.replace(spaceBeforeMark, QStringLiteral("\u00A0"));
   return shown;
+}
+
+QString DisplayedDetails(const QString& details) {
+  return ThroughCore(details, window::ShownBoxDetails);
 }
 
 }  // namespace qarn::gui

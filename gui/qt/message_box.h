@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "message_dialog.h"
+
 namespace qarn::gui {
 
 /// What one box shows. `text` is written as the program's texts are, with a
@@ -15,7 +17,7 @@ namespace qarn::gui {
 struct BoxContent {
   QString title;
   QString text;
-  QString details;  // behind the box's "Show Details..." button; none when empty
+  QString details;  // below the text, one line each; none when empty
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
 };
@@ -29,8 +31,9 @@ class MessageBoxes {
   static QMessageBox::StandardButton Show(const BoxContent& box);
 
   /// The box Show shows, not yet shown: as wide as its caption needs, and as
-  /// its longest line within most of the screen.
-  static std::unique_ptr<QMessageBox> MakeBox(const BoxContent& content);
+  /// its longest line within most of the screen; its details, when it has
+  /// any, in a scrolling area as wide as the box, which can be resized.
+  static std::unique_ptr<MessageDialog> MakeBox(const BoxContent& content);
 
   /// While a handler is set, it receives every box in place of the screen.
   /// An empty handler brings the real boxes back.
@@ -58,8 +61,11 @@ QString StandardErrorText(const QString& message);
 void ShowStandardError(const QString& message, const QString& details = {});
 
 /// The text as a box shows it: each line feed + carriage return pair becomes
-/// a single line break, and a "?" or "!" that ends a line after a space is
-/// kept to the word before it.
+/// a single line break, any other control character its picture (see
+/// window::ShownBoxText), and a "?" or "!" that ends a line after a space
+/// is kept to the word before it.
 QString DisplayedText(const QString& text);
+/// The details as a box shows them (window::ShownBoxDetails).
+QString DisplayedDetails(const QString& details);
 
 }  // namespace qarn::gui

@@ -1,7 +1,9 @@
 #include "dialogs.h"
 
+#include "details_box.h"
 #include "test_answers.h"
 #include "win32_ui.h"
+#include "window_texts.h"
 
 namespace qarn::win32 {
 namespace {
@@ -25,19 +27,18 @@ BoxStyle StyleOf(window::BoxKind kind) {
   return {L"", MB_OK};
 }
 
-/// The program's texts break lines with a line feed followed by a carriage
-/// return; a box reads that as two breaks, so it gets the usual pair.
-std::wstring Displayed(const std::wstring& text, const std::wstring& details) {
+/// The controls break lines at "\r\n". The core's ShownBoxText and
+/// ShownBoxDetails have made the program's line breaks single line feeds and
+/// shown the control characters of names as escapes: a line feed in a
+/// folder's name would break the question there too.
+std::wstring WithCrLf(const std::wstring& text) {
   std::wstring shown;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == L'\n' && i + 1 < text.size() && text[i + 1] == L'\r') {
-      shown += L"\r\n";
-      ++i;
-    } else {
-      shown += text[i];
-    }
+  shown.reserve(text.size() + text.size() / 16);
+  for (const wchar_t c : text) {
+    if (c == L'\n') shown += L'\r';
+    shown += c;
   }
-  return details.empty() ? shown : shown + L"\r\n\r\n" + details;
+  return shown;
 }
 
 /// A box with the given title, text and flags; through the test's answers
@@ -50,7 +51,10 @@ int Box(HWND owner, const wchar_t* title, const std::wstring& text, const std::w
     answers->Record(title, details.empty() ? text : text + L'\t' + details, answer);
     return answer == L"Yes" ? IDYES : question ? IDNO : IDOK;
   }
-  return MessageBoxW(owner, Displayed(text, details).c_str(), title, flags | MB_APPLMODAL);
+  const std::wstring shown = WithCrLf(window::ShownBoxText(text));
+  if (details.empty()) return MessageBoxW(owner, shown.c_str(), title, flags | MB_APPLMODAL);
+  // MessageBoxW would grow with the details past the screen.
+  return ShowDetailsBox(owner, title, shown, WithCrLf(window::ShownBoxDetails(details)), flags);
 }
 
 }  // namespace

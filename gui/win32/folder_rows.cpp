@@ -78,6 +78,8 @@ std::vector<ShellRow> ReadShellFolder(PCIDLIST_ABSOLUTE folderPidl, const std::w
 std::wstring SizeText(const gui::BrowserRow& row, bool detailed) {
   if (row.isFolder || !detailed) return {};
   wchar_t text[64] = L"";
+  // Explorer's own Size column: whole KB of 1024 bytes, Windows' one
+  // convention for sizes (the Linux window's decimal kB are its desktops').
   StrFormatKBSizeW(static_cast<LONGLONG>(row.size), text, 64);
   return text;
 }

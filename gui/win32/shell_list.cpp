@@ -6,6 +6,7 @@
 #include "resource.h"
 #include "shell_menu.h"
 #include "win32_ui.h"
+#include "window_texts.h"
 
 namespace qarn::win32 {
 namespace {
@@ -454,10 +455,20 @@ LRESULT ShellList::OnNotify(NMHDR* header) {
     case LVN_BEGINDRAG:
       if (!ReadThroughShell() && onBeginDrag) onBeginDrag();
       return 0;
-    case LVN_BEGINLABELEDITW:
+    case LVN_BEGINLABELEDITW: {
       // Only names of the file system are renamed here.
       editing_ = !ReadThroughShell();
+      const int item = reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem;
+      if (editing_ && item >= 0 && static_cast<std::size_t>(item) < rows_.size()) {
+        const ListRow& row = rows_[static_cast<std::size_t>(item)];
+        // A file's name before its extension, as Explorer selects it;
+        // posted, as the list selects the whole name after this returns.
+        PostMessageW(ListView_GetEditControl(list_), EM_SETSEL, 0,
+                     static_cast<LPARAM>(
+                         window::RenameSelectionLength(std::wstring_view(row.name), row.folder)));
+      }
       return editing_ ? FALSE : TRUE;
+    }
     case LVN_ENDLABELEDITW:
       return OnEndLabelEdit(*reinterpret_cast<NMLVDISPINFOW*>(header));
     case LVN_KEYDOWN:
