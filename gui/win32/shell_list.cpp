@@ -459,13 +459,13 @@ LRESULT ShellList::OnNotify(NMHDR* header) {
       // Only names of the file system are renamed here.
       editing_ = !ReadThroughShell();
       const int item = reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem;
-      if (editing_ && item >= 0 && static_cast<std::size_t>(item) < rows_.size()) {
-        const ListRow& row = rows_[static_cast<std::size_t>(item)];
+      if (editing_ && item >= 0 && static_cast<std::size_t>(item) < RowCount()) {
+        const gui::BrowserRow& row = RowData(static_cast<std::size_t>(item));
         // A file's name before its extension, as Explorer selects it;
         // posted, as the list selects the whole name after this returns.
         PostMessageW(ListView_GetEditControl(list_), EM_SETSEL, 0,
                      static_cast<LPARAM>(
-                         window::RenameSelectionLength(std::wstring_view(row.name), row.folder)));
+                         window::RenameSelectionLength(std::wstring_view(row.name), row.isFolder)));
       }
       return editing_ ? FALSE : TRUE;
     }
