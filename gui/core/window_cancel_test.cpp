@@ -166,7 +166,7 @@ TEST(WindowCancel, OutsideARunNothingIsCancelledAndTheWindowMayClose) {
 
 TEST(WindowPreviewCounts, TellWhatThePreviewForesawAndTheFilesTooRecent) {
   TestWindow w;
-  const UnixTime old{w.clock.now.seconds - 10 * 86400, 0};
+  const UnixTime old{w.clock.now.seconds - std::int64_t{10} * 86400, 0};
   for (const TChar* name : {QARN_T("a.txt"), QARN_T("b.pdf"), QARN_T("notes.")}) {
     w.fs.Add(name, {FakeFileSystem::Kind::File, old, old, name});
   }

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <cstdio>
-#include <cstdlib>
 
 #include "error_report.h"
 #include "folder_list.h"
@@ -41,7 +40,13 @@ int main(int argc, char** argv) {
   QObject::connect(&form.lv1->model(), &qarn::gui::FolderListModel::loaded,
                    [&loaded] { loaded = true; });
   while (!loaded) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  form.cbb1->setCurrentIndex(std::atoi(argv[2]));
+  bool isNumber = false;
+  const int item = QString::fromLatin1(argv[2]).toInt(&isNumber);
+  if (!isNumber || item < 0 || item > 7) {
+    (void)std::fprintf(stderr, "qarng_run_bench: no sort item: %s\n", argv[2]);
+    return 2;
+  }
+  form.cbb1->setCurrentIndex(item);
 
   QElapsedTimer clock;
   clock.start();
