@@ -128,7 +128,8 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
   Text target;  // reused from file to file
   try {
     for (std::size_t index = 0; index < listing.size(); ++index) {
-      if (env.filter != nullptr && env.filter->StopRequested()) {
+      if ((env.filter != nullptr && env.filter->StopRequested()) ||
+          (env.stop != nullptr && env.stop->StopRequested())) {
         summary.stopped = true;
         break;
       }
@@ -153,7 +154,10 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
         if (info.isDirectory) continue;
       }
       const EntryPath path{folderPrefix, name};
-      if (!PassesAgeTest(request, info, path, env)) continue;
+      if (!PassesAgeTest(request, info, path, env)) {
+        ++summary.tooRecent;
+        continue;
+      }
       if (env.filter != nullptr && !env.filter->Consider(name)) continue;
 
       const Text key = KeyOf(request, info, path, env);

@@ -92,6 +92,17 @@ class RunFilter {
   virtual bool StopRequested() { return false; }
 };
 
+/// Ends a run early from outside it: a window's Cancel. Unlike a filter, it
+/// leaves the run's moves going as fast as they would without it.
+class RunStop {
+ public:
+  virtual ~RunStop() = default;
+  /// Asked before each file: true ends the run there, without "Finished !",
+  /// once the moves it has written down in its journal are made (a few
+  /// hundred at most, so that the journal tells exactly what was moved).
+  virtual bool StopRequested() = 0;
+};
+
 /// What a run works with besides its request.
 struct RunEnvironment {
   FileSystem& fileSystem;
@@ -105,6 +116,8 @@ struct RunEnvironment {
   bool preview = false;
   /// Narrows the run down; none: every file the request names.
   RunFilter* filter = nullptr;
+  /// Lets the run be ended early; none: it goes through the listing.
+  RunStop* stop = nullptr;
   /// How many moves the run keeps under way at once whatever the folder's
   /// file system (1: one at a time, as on a local disk); 0: as many as the
   /// file system calls for (Folder::MovesInFlight).
@@ -119,7 +132,10 @@ struct RunSummary {
   int moved = 0;
   /// An undo's: the lines of the journal it could not read.
   int notRead = 0;
-  /// The filter asked the run to stop before the end of the listing.
+  /// The files the age limit passed over.
+  int tooRecent = 0;
+  /// The filter or the stop asked the run to stop before the end of the
+  /// listing.
   bool stopped = false;
 };
 

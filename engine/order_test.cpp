@@ -275,9 +275,12 @@ TEST(OrderFolder, AgeLimitCountsWholeDaysByTheSortTypesOwnTime) {
                                {kNow - c.modifiedAgo, 0},
                                {kNow - c.createdAgo, 0},
                                QARN_T("a")});
-    f.Run(c.type, c.olderThan);
+    const RunSummary summary = f.Run(c.type, c.olderThan);
     EXPECT_EQ(!f.fs.At(QARN_T("a.txt")).has_value(), c.moved)
         << static_cast<int>(c.type) << " " << c.modifiedAgo << " " << c.createdAgo;
+    // A file passed over by the age counts as too recent, not as tried.
+    EXPECT_EQ(summary.tooRecent, c.moved ? 0 : 1);
+    EXPECT_EQ(summary.tried, c.moved ? 1 : 0);
   }
 }
 
@@ -353,6 +356,51 @@ TEST(OrderFolder, AFilterLeavesFilesOutHearsOfYoungOnesAndStopsTheRun) {
       EXPECT_EQ(filter.tooYoung, (std::vector<std::pair<Text, std::int64_t>>{
                                      {QARN_T("young.txt"), kNow - kDay - 60 + 2 * kDay}}))
           << c.what;
+    }
+  }
+}
+
+// Asks the run to stop once it has been asked `stopAfter` times.
+class CountingStop final : public RunStop {
+ public:
+  explicit CountingStop(int stopAfter) : stopAfter_(stopAfter) {}
+  bool StopRequested() override { return ++asked_ > stopAfter_; }
+
+ private:
+  int stopAfter_;
+  int asked_ = 0;
+};
+
+TEST(OrderFolder, AStopEndsTheRunBetweenFilesWithTheJournalTellingEachMoveMade) {
+  // With a journal and without: the moves go in batches with one, and a stop
+  // must not leave a move written down and not made, nor made and not told.
+  for (const bool journaled : {true, false}) {
+    Fixture f;
+    for (const TChar* name : {QARN_T("a.txt"), QARN_T("b.txt"), QARN_T("c.txt"), QARN_T("d.txt")})
+      f.fs.Add(name, File(name));
+    FakeJournalStore journals;
+    // Asked before each entry of the listing, "." and ".." (listed first)
+    // too: two files are moved.
+    CountingStop stop(4);
+    OrderRequest request{f.folder, QARN_T("*.*"), SortType::Extension, 0};
+    RunEnvironment env{f.fs, f.clock, f.dates, Wording::Console};
+    if (journaled) env.journal = &journals;
+    env.stop = &stop;
+    const RunSummary summary = OrderFolder(request, f.sink, env);
+
+    EXPECT_TRUE(summary.stopped) << journaled;
+    EXPECT_EQ(summary.moved, 2) << journaled;
+    EXPECT_EQ(f.fs.Paths().size(), 5u) << journaled;  // two left, txt/ and two in it
+    EXPECT_EQ(f.sink.lines.size(), 3u) << journaled;  // the start and two moves, no "Finished !"
+    EXPECT_NE(f.sink.lines.back(), FinishLine()) << journaled;
+    if (journaled) {
+      const std::optional<JournalRun> run = LatestRun(journals, RunFolderOf(f.fs, f.folder));
+      ASSERT_TRUE(run);
+      ASSERT_EQ(run->moves.size(), 2u);
+      for (const JournalRun::Move& move : run->moves) {
+        EXPECT_FALSE(f.fs.At(move.name).has_value()) << move.name;
+        EXPECT_TRUE(f.fs.At(Join(move.key, move.name)).has_value()) << move.name;
+      }
     }
   }
 }

@@ -81,7 +81,8 @@ Text GoneReason() { return QARN_T("no longer in its subfolder"); }
 Text ReplacedReason() { return QARN_T("another file has taken its place in its subfolder"); }
 
 std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink,
-                                      FileSystem& fileSystem, JournalStore& journals) {
+                                      FileSystem& fileSystem, JournalStore& journals,
+                                      RunStop* stop) {
   std::optional<JournalRun> run = LatestRun(journals, RunFolderOf(fileSystem, folderPath));
   if (!run) return std::nullopt;
   // It may be this folder's newest run: none before it is taken back.
@@ -102,6 +103,10 @@ std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink
   // Last move first: a name that a later move freed, or a subfolder that a
   // later move needed, is back to what it was before an earlier file needs it.
   for (std::size_t done = 0; done < total; ++done) {
+    if (stop != nullptr && stop->StopRequested()) {
+      summary.stopped = true;
+      break;
+    }
     sink.Progress(done, total);
     const JournalRun::Move& move = run->moves[total - 1 - done];
     from.assign(move.key).append(1, kSeparator).append(move.name);
@@ -126,6 +131,9 @@ std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink
     }
     sink.Tried({folderPath, move.name, move.key, result, Action::MoveBack});
   }
+  // An undo ended early is finished by the next one; the subfolders that
+  // still hold its files stay until then.
+  if (summary.stopped) return summary;
   sink.Progress(total, total);
   // Emptied subfolders of the run's own go; one that holds anything stays.
   for (auto made = run->created.rbegin(); made != run->created.rend(); ++made) {

@@ -18,9 +18,12 @@ namespace qarn {
 /// nothing, when the folder cannot be opened or a journal that may be the
 /// newest run's cannot be read (its header or the file); and when the run
 /// cannot be marked. An undo that was ended early is finished by the next
-/// one: files already back are left out.
+/// one: files already back are left out. `stop`, when given, is asked
+/// before each file: an undo it ends is not marked as taken back, sends no
+/// Finished, and returns with `stopped` set.
 std::optional<RunSummary> UndoLastRun(const Text& folderPath, ProgressSink& sink,
-                                      FileSystem& fileSystem, JournalStore& journals);
+                                      FileSystem& fileSystem, JournalStore& journals,
+                                      RunStop* stop = nullptr);
 
 /// The reasons an undo gives for a file it leaves where it is.
 Text GoneReason();

@@ -371,6 +371,42 @@ TEST(UndoLastRun, AnUndoThatWasKilledIsFinishedByTheNextOne) {
   EXPECT_FALSE(f.Undo());
 }
 
+// Asks the undo to stop once it has been asked `stopAfter` times.
+class CountingStop final : public RunStop {
+ public:
+  explicit CountingStop(int stopAfter) : stopAfter_(stopAfter) {}
+  bool StopRequested() override { return ++asked_ > stopAfter_; }
+
+ private:
+  int stopAfter_;
+  int asked_ = 0;
+};
+
+TEST(UndoLastRun, AStoppedUndoIsNotMarkedAndTheNextOneFinishesIt) {
+  Fixture f;
+  for (const TChar* name : {QARN_T("a.txt"), QARN_T("b.txt"), QARN_T("c.txt")}) {
+    f.fs.Add(name, File(name));
+  }
+  const auto before = f.fs.Contents();
+  f.Run();
+
+  CountingStop stop(1);
+  const std::optional<RunSummary> stopped = UndoLastRun(f.folder, f.lines, f.fs, f.journals, &stop);
+  ASSERT_TRUE(stopped);
+  EXPECT_TRUE(stopped->stopped);
+  EXPECT_EQ(stopped->moved, 1);
+  EXPECT_EQ(f.lines.lines.size(), 1u);                // the file moved back, and no "Finished !"
+  EXPECT_TRUE(f.fs.At(QARN_T("c.txt")).has_value());  // the last move goes back first
+  EXPECT_TRUE(f.fs.At(Join(QARN_T("txt"), QARN_T("a.txt"))).has_value());
+
+  const std::optional<RunSummary> rest = f.Undo();
+  ASSERT_TRUE(rest);
+  EXPECT_FALSE(rest->stopped);
+  EXPECT_EQ(rest->moved, 2);
+  EXPECT_EQ(f.fs.Contents(), before);
+  EXPECT_FALSE(f.Undo());
+}
+
 TEST(UndoLastRun, NothingToUndoTouchesNothing) {
   struct Case {
     const char* what;

@@ -316,12 +316,59 @@ TEST(QarnGWindow, OrdersTheFolderOnlyAfterTheQuestionIsAnsweredYes) {
     EXPECT_EQ(answers.TakeShown(), (std::vector<Shown>{{L"Confirm", question, L"Yes"}}));
     EXPECT_EQ(dir.Tree(), (std::set<std::wstring>{L"txt\\", L"txt\\a.txt", L"pdf\\", L"pdf\\c.pdf",
                                                   L"noExt\\", L"noExt\\notes"}));
-    EXPECT_EQ(window->Status(), L"Finished !");
+    EXPECT_EQ(window->Status(), L"Finished ! 3 moved");
     EXPECT_EQ(window->ListRows(), 3);  // the new subfolders, and no file left
 
     window->Menu(IDM_EXIT1);
     EXPECT_EQ(window->WaitForExit(testing::kPatienceMs), 0u);
   }
+}
+
+TEST(QarnGWindow, CancelStopsARunBetweenFilesAndItsJournalTakesBackJustWhatMoved) {
+  // More files than a journal writes down at once, so that the run is in
+  // its middle when the cancel comes.
+  constexpr int kFiles = 4000;
+  const Answers answers;
+  TempFolder dir;
+  std::set<std::wstring> before;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::wstring name = L"f" + std::to_wstring(10000 + i) + L".txt";
+    dir.Write(name);
+    before.insert(name);
+  }
+  const auto window = StartQarnG(Quoted(dir.path()));
+  ASSERT_NE(window, nullptr);
+  window->WaitForList();
+  window->ChooseSortType(1);
+
+  answers.Give({L"Yes"});
+  // The click that starts the run returns once the run has ended: posted,
+  // so that this process can watch the status bar meanwhile.
+  PostMessageW(window->Control(IDC_BTN1), BM_CLICK, 0, 0);
+  ASSERT_TRUE(testing::WaitUntil(
+      [&] { return window->Status().find(L" moved to: ") != std::wstring::npos; }));
+  EXPECT_EQ(window->Text(IDC_BTN1), L"Cancel");
+  EXPECT_FALSE(window->Enabled(IDC_EDT1));
+  window->Click(IDC_BTN1);
+  ASSERT_TRUE(testing::WaitUntil([&] { return window->Text(IDC_BTN1) == L"Order >>"; }));
+
+  int left = 0;
+  for (const std::wstring& entry : dir.Tree()) left += before.count(entry) != 0 ? 1 : 0;
+  const int moved = kFiles - left;
+  EXPECT_GT(moved, 0);
+  EXPECT_GT(left, 0);
+  EXPECT_EQ(window->Status(), L"Cancelled: " + std::to_wstring(moved) + L" moved");
+  EXPECT_TRUE(window->Enabled(IDC_EDT1));
+  EXPECT_EQ(answers.TakeShown().size(), 1u);  // the question only
+
+  // The journal holds exactly the moves made: the undo takes each back.
+  answers.Give({L"Yes"});
+  window->Menu(IDM_UNDOLASTORDER1);
+  EXPECT_EQ(window->Status(), L"Finished ! " + std::to_wstring(moved) + L" moved back");
+  EXPECT_EQ(dir.Tree(), before);
+
+  window->Menu(IDM_EXIT1);
+  EXPECT_EQ(window->WaitForExit(testing::kPatienceMs), 0u);
 }
 
 TEST(QarnGWindow, StartsWithoutAFolderOrOnAMissingOne) {
@@ -532,7 +579,7 @@ TEST(QarnGWindow, PreviewsARunThenTakesItBackFromItsJournal) {
   EXPECT_EQ(shown[0].text.rfind(L"Take back the order of " + dir.path() + L" made on ", 0), 0u);
   EXPECT_EQ(dir.Tree(), before);
   EXPECT_EQ(JournalFiles(L".undone").count(run + L".undone"), 1u);
-  EXPECT_EQ(window->Status(), L"Finished !");
+  EXPECT_EQ(window->Status(), L"Finished ! 2 moved back");
 }
 
 TEST(QarnGWindow, RenamesAFileOfTheListInPlaceWithoutReplacing) {

@@ -27,7 +27,10 @@ Text PreviewOutcomeText(const PreviewRow& row) {
 Text PreviewCountsText(const PreviewRows& preview) {
   return Counted(preview.wouldMove, " file would move, ", " files would move, ") +
          Counted(preview.wouldNotMove, " would not move, ", " would not move, ") +
-         Counted(preview.inPlace, " is already in place", " are already in place");
+         Counted(preview.inPlace, " is already in place", " are already in place") +
+         (preview.tooRecent == 0
+              ? Text()
+              : QARN_T(", ") + Counted(preview.tooRecent, " is too recent", " are too recent"));
 }
 
 Text PreviewTitle(const PreviewRows& preview) {

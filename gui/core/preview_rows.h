@@ -24,6 +24,7 @@ struct PreviewRows {
   int wouldMove = 0;
   int wouldNotMove = 0;
   int inPlace = 0;
+  int tooRecent = 0;  // left out by the age limit; no row
 };
 
 /// The dialog's column captions, left to right.
@@ -33,7 +34,8 @@ inline constexpr const char* kPreviewColumns[] = {"Name", "Subfolder", "Outcome"
 /// not move (REASON)".
 Text PreviewOutcomeText(const PreviewRow& row);
 
-/// The line of counts above the list.
+/// The line of counts above the list; the files too recent for the age
+/// limit are counted when there are any.
 Text PreviewCountsText(const PreviewRows& preview);
 
 /// The dialog's title, naming the folder.

@@ -72,6 +72,14 @@ void WindowCore::ShowStandardError(const Text& message, const Text& details) {
   view_.ShowStandardError(StandardErrorText(message), details);
 }
 
+void WindowCore::ShowRunError(const RunError& error) {
+  // The detail names the file and the system's reason: it belongs in the
+  // box's text, as on the console's line, not behind a button.
+  const Text text = ErrorText(error.message(), error.detail());
+  view_.ShowStandardError(text, {});
+  view_.SetStatus(OneLine(text));
+}
+
 void WindowCore::Warn(const Text& text) { view_.ShowMessage(BoxKind::Warning, text, {}); }
 
 void WindowCore::FormCreate() {
@@ -124,6 +132,24 @@ void WindowCore::RegionalSettingsChanged() {
 }
 
 bool WindowCore::Running() const { return running_; }
+
+void WindowCore::CancelRun() {
+  if (running_) cancelRequested_ = true;
+}
+
+bool WindowCore::FormCloseQuery() {
+  if (!running_) return true;
+  cancelRequested_ = true;
+  closeAsked_ = true;
+  return false;
+}
+
+bool WindowCore::CloseIfAsked() {
+  if (!closeAsked_) return false;
+  closeAsked_ = false;
+  view_.Close();
+  return true;
+}
 
 void WindowCore::CheckMenuStatus() {
   Guarded([this] { ShowMenuStatus(); });

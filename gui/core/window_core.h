@@ -14,6 +14,7 @@
 #include "file_system.h"
 #include "journal.h"
 #include "order.h"
+#include "run_error.h"
 #include "text.h"
 #include "watch_lock.h"
 #include "window_view.h"
@@ -44,7 +45,9 @@ struct CoreServices {
   /// orders; the user's own (SystemWatchLocks in UserStateFolder) when none
   /// is given.
   WatchLocks* watchLocks = nullptr;
-  /// The least time between two repaints of the window during a run.
+  /// The least time between two showings of a run's newest line and count,
+  /// and between two repaints of the window during a run (which are when a
+  /// Cancel gets through), by `clock`.
   int repaintIntervalMs = 50;
   /// The About box's line naming the edition ("Linux edition, made with Qt
   /// 6.4.2"); the line is left out when empty.
@@ -93,7 +96,16 @@ class WindowCore {
   /// Stores the run's mask, sort type and folder from the controls.
   const OrderRequest& GetSortingParams();
 
-  /// True while a run lasts; a view refuses to close meanwhile.
+  /// Esc, or the Order button while a run lasts (it reads Cancel then): asks
+  /// the run, preview or undo under way to stop after the file in hand;
+  /// nothing when none lasts.
+  void CancelRun();
+  /// The window is asked to close (its close button, Alt+F4): true when it
+  /// may close now; while a run lasts, false, the run asked to stop, and the
+  /// window closed (through the view's Close) once it has.
+  bool FormCloseQuery();
+
+  /// True while a run, a preview or an undo lasts.
   bool Running() const;
 
  private:
@@ -101,6 +113,12 @@ class WindowCore {
 
   void Guarded(const std::function<void()>& handler);
   void ShowStandardError(const Text& message, const Text& details);
+  /// The error that ended a run: in the standard error box, then on the
+  /// status bar.
+  void ShowRunError(const RunError& error);
+  /// Closes the window if it was asked to close while the run that has just
+  /// ended lasted; true when it did.
+  bool CloseIfAsked();
   void Warn(const Text& text);
 
   // The rules (window_rules.cpp).
@@ -159,6 +177,8 @@ class WindowCore {
   DateSettings dateSettings_;
   OrderRequest request_;  // kept from one run to the next, as GetSortingParams left it
   bool running_ = false;
+  bool cancelRequested_ = false;  // of the run under way
+  bool closeAsked_ = false;       // while a run lasted
   bool keepJournal_ = true;
   /// The folder the user chose, known again by its identity: a view that
   /// still shows the old path of a folder gone or renamed, or that moved

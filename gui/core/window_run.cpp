@@ -13,6 +13,11 @@
 namespace qarn::window {
 
 void WindowCore::btn1Click() {
+  // The button reads Cancel while a run lasts.
+  if (running_) {
+    CancelRun();
+    return;
+  }
   Guarded([this] { ExecuteOrder(); });
 }
 
@@ -101,18 +106,22 @@ void WindowCore::ExecuteOrder() {
   // meanwhile; the run goes nowhere but to the folder the question named.
   if (!StillChosen(*folder) || request->FolderPath != *folder) return;
 
-  StatusSink sink(view_, services_.repaintIntervalMs);
+  StatusSink sink(view_, services_.clock, services_.repaintIntervalMs);
   RunSummary summary;
   try {
-    const Busy busy(*this);
-    summary = OrderFolder(*request, sink, Environment(false));
+    Busy busy(*this);
+    RunEnvironment env = Environment(false);
+    env.stop = &busy;
+    summary = OrderFolder(*request, sink, env);
   } catch (const RunError& error) {
-    // Files moved before the failure stay moved, and in the journal; the
-    // views show the folder as it was until the next selection or run.
+    // Files moved before the failure stay moved, and in the journal. The
+    // views are read once the run has ended, however it ended.
+    view_.RefreshViews();
     // Moves it may have made without a journal come after any older run.
     if (!keepJournal_) NoteJournal(*folder, false);
     ShowUndoStatus();
-    ShowStandardError(error.message(), error.detail());
+    ShowRunError(error);
+    CloseIfAsked();
     return;
   }
 
@@ -120,6 +129,8 @@ void WindowCore::ExecuteOrder() {
   // A run that moved nothing leaves the last order as it was.
   if (summary.moved > 0) NoteJournal(*folder, keepJournal_);
   ShowUndoStatus();
+  view_.SetStatus(RunEndText(RunKind::Order, summary));
+  if (CloseIfAsked()) return;
   if (summary.notMoved > 0) {
     view_.ShowMessage(BoxKind::Warning, NotMovedText(summary.notMoved), sink.NotMovedLines());
   }

@@ -129,7 +129,7 @@ TEST(WindowRun, YesOrdersTheFolderShowingEachLineAndRefreshesTheViews) {
         QARN_T("Processing, sort by file extention *.*..."),
         Line(QARN_T("a.txt"), QARN_T(" moved to: "), QARN_T("txt")),
         Line(QARN_T("README"), QARN_T(" moved to: "), QARN_T("noExt")),
-        QARN_T("Finished !"),
+        QARN_T("Finished ! 2 moved"),
     };
     EXPECT_EQ(w.view.statuses, lines);
     EXPECT_EQ(w.view.BoxTexts().size(), 1u);  // the question only
@@ -149,19 +149,31 @@ TEST(WindowRun, YesOrdersTheFolderShowingEachLineAndRefreshesTheViews) {
 TEST(WindowRun, FilesThatStayAreCountedInAWarningWithTheirLines) {
   // "notes." has an empty extension: it is already in its folder; and
   // desktop.ini is a system file, which stays. Neither is a failure, and
-  // neither is counted or listed.
+  // neither is listed. The status bar counts the files moved, and the others
+  // when there are any.
   struct Case {
     std::vector<Text> failing;
     bool withInPlace;
-    Text warning;        // empty: no warning
+    Text warning;  // empty: no warning
+    Text status;
     bool taken = false;  // the failing files' names are taken in "txt" rather than refused
   };
   const std::vector<Case> cases = {
-      {{QARN_T("b.txt")}, false, QARN_T("1 file could not be moved.")},
-      {{QARN_T("a.txt"), QARN_T("b.txt")}, true, QARN_T("2 files could not be moved.")},
-      {{}, true, {}},
+      {{QARN_T("b.txt")},
+       false,
+       QARN_T("1 file could not be moved."),
+       QARN_T("Finished ! 2 moved, 1 not moved")},
+      {{QARN_T("a.txt"), QARN_T("b.txt")},
+       true,
+       QARN_T("2 files could not be moved."),
+       QARN_T("Finished ! 1 moved, 2 not moved, 2 already in place")},
+      {{}, true, {}, QARN_T("Finished ! 3 moved, 2 already in place")},
       // Nothing is ever replaced: the file stays where it is.
-      {{QARN_T("a.txt")}, false, QARN_T("1 file could not be moved."), true},
+      {{QARN_T("a.txt")},
+       false,
+       QARN_T("1 file could not be moved."),
+       QARN_T("Finished ! 2 moved, 1 not moved"),
+       true},
   };
   for (const Case& c : cases) {
     TestWindow w;
@@ -186,7 +198,7 @@ TEST(WindowRun, FilesThatStayAreCountedInAWarningWithTheirLines) {
     w.view.answers = {Answer::Yes};
     w.core->btn1Click();
 
-    EXPECT_EQ(w.view.Status(), QARN_T("Finished !"));
+    EXPECT_EQ(w.view.Status(), c.status);
     EXPECT_EQ(w.view.refreshes, 1);  // before the warning
     if (c.warning.empty()) {
       EXPECT_EQ(w.view.boxes.size(), 1u);  // the question only
@@ -231,17 +243,20 @@ TEST(WindowRun, AFailureEndsTheRunInTheStandardErrorBoxAndTheWindowGoesOn) {
     bool started;  // the run began before it failed
   };
   const std::vector<Case> cases = {
+      // The box and the status bar name the file and the reason, as the
+      // console's error line does.
       {"a time that cannot be read",
        0,
        {},
        false,
-       QARN_T("Invalid argument to date encode."),
+       QARN_T("Invalid argument to date encode (reading the modification time of ") +
+           InWork(QARN_T("dangling")) + QARN_T(": No such file or directory)"),
        true},
       {"a folder that cannot be read",
        1,
        {},
        true,
-       QARN_T("Can't read folder ") + WorkFolder() + QARN_T("."),
+       QARN_T("Can't read folder ") + WorkFolder() + QARN_T(" (Permission denied)"),
        true},
       {"an age that is no number", 1, QARN_T("3 weeks"), false,
        QARN_T("''3 weeks'' is not a valid integer value."), false},
@@ -262,8 +277,11 @@ TEST(WindowRun, AFailureEndsTheRunInTheStandardErrorBoxAndTheWindowGoesOn) {
     ASSERT_EQ(w.view.boxes.size(), 2u) << c.what;
     EXPECT_TRUE(w.view.boxes[1].standard) << c.what;
     EXPECT_EQ(w.view.boxes[1].text, c.error) << c.what;
-    EXPECT_EQ(w.view.refreshes, 0) << c.what;
-    EXPECT_NE(w.view.Status(), QARN_T("Finished !")) << c.what;
+    // The folder is read again once a run has ended, however it ended.
+    EXPECT_EQ(w.view.refreshes, c.started ? 1 : 0) << c.what;
+    if (c.started) {
+      EXPECT_EQ(w.view.Status(), c.error) << c.what;
+    }
     const std::vector<bool> busy = c.started ? std::vector<bool>{true, false} : std::vector<bool>{};
     EXPECT_EQ(w.view.busy, busy) << c.what;
     EXPECT_FALSE(w.view.progressShown) << c.what;

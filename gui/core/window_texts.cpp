@@ -116,11 +116,65 @@ Text ShownLines(const Text& text, bool loneLineFeedBreaks) {
   return shown;
 }
 
+void AddCount(Text& text, int count, const TChar* what) {
+  if (count == 0) return;
+  text.append(QARN_T(", ")).append(AsciiText(std::to_string(count))).append(what);
+}
+
 }  // namespace
 
 Text ShownBoxText(const Text& text) { return ShownLines(text, false); }
 
 Text ShownBoxDetails(const Text& details) { return ShownLines(details, true); }
+
+Text RunEndText(RunKind kind, const RunSummary& summary) {
+  const int inPlace = summary.tried - summary.moved - summary.notMoved;
+  Text text;
+  switch (kind) {
+    case RunKind::Order:
+      text = summary.stopped ? QARN_T("Cancelled: ") : QARN_T("Finished ! ");
+      text += AsciiText(std::to_string(summary.moved)) + QARN_T(" moved");
+      AddCount(text, summary.notMoved, QARN_T(" not moved"));
+      break;
+    case RunKind::Preview:
+      text = summary.stopped ? QARN_T("Preview cancelled: ") : QARN_T("Preview: ");
+      text += AsciiText(std::to_string(summary.moved)) + QARN_T(" would move");
+      AddCount(text, summary.notMoved, QARN_T(" would not move"));
+      break;
+    case RunKind::Undo:
+      text = summary.stopped ? QARN_T("Cancelled: ") : QARN_T("Finished ! ");
+      text += AsciiText(std::to_string(summary.moved)) + QARN_T(" moved back");
+      AddCount(text, summary.notMoved, QARN_T(" not moved back"));
+      AddCount(text, summary.notRead,
+               summary.notRead == 1 ? QARN_T(" journal line not read")
+                                    : QARN_T(" journal lines not read"));
+      return text;
+  }
+  AddCount(text, inPlace, QARN_T(" already in place"));
+  AddCount(text, summary.tooRecent, QARN_T(" too recent"));
+  return text;
+}
+
+Text ErrorText(const Text& message, const Text& detail) {
+  if (detail.empty()) return StandardErrorText(message);
+  return StandardErrorText(message + QARN_T(" (") + detail + QARN_T(")"));
+}
+
+Text OneLine(const Text& text) {
+  Text line;
+  line.reserve(text.size());
+  bool inBreak = false;  // "\n\r" is one break
+  for (const TChar c : text) {
+    const bool isBreak = c == QARN_T('\r') || c == QARN_T('\n');
+    if (!isBreak) {
+      line += c;
+    } else if (!inBreak) {
+      line += QARN_T(' ');
+    }
+    inBreak = isBreak;
+  }
+  return line;
+}
 
 Text AboutText(const Text& edition) {
   Text text = Text(QARN_T("Quarrin GUI ") QARN_VERSION_SHORT) + kLineBreak +

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "order.h"
 #include "text.h"
 
 namespace qarn::window {
@@ -55,6 +56,27 @@ std::size_t RenameSelectionLength(std::basic_string_view<Char> name, bool folder
   const std::size_t dot = name.rfind(Char('.'));
   return dot == std::basic_string_view<Char>::npos || dot == 0 ? name.size() : dot;
 }
+
+/// The Order button's caption, and its caption while a run lasts.
+inline constexpr const TChar* kOrderCaption = QARN_T("Order >>");
+inline constexpr const TChar* kCancelCaption = QARN_T("Cancel");
+
+/// What ended: a run, a preview, an undo.
+enum class RunKind { Order, Preview, Undo };
+
+/// The status bar's line once a run has ended: "Finished ! 35 moved, 1 not
+/// moved, 2 already in place, 4 too recent" ("Cancelled: ..." when it was
+/// stopped; "Preview: 35 would move, ..." for a preview; "... moved back"
+/// for an undo). The count of files moved always shows, the others only
+/// when not 0.
+Text RunEndText(RunKind kind, const RunSummary& summary);
+
+/// The standard error box's text for an error: the message, and its detail
+/// in parentheses as the console writes it, with StandardErrorText's rule.
+Text ErrorText(const Text& message, const Text& detail);
+
+/// A text on one line, as the status bar shows it: each line break a blank.
+Text OneLine(const Text& text);
 
 /// The About box; `edition` is a line of its own when not empty.
 Text AboutText(const Text& edition);

@@ -20,8 +20,8 @@ namespace {
 // and the progress show the preview as they show a run.
 class PreviewSink final : public ProgressSink {
  public:
-  PreviewSink(WindowView& view, int repaintIntervalMs, PreviewRows& rows)
-      : status_(view, repaintIntervalMs), rows_(rows) {}
+  PreviewSink(WindowView& view, Clock& clock, int repaintIntervalMs, PreviewRows& rows)
+      : status_(view, clock, repaintIntervalMs), rows_(rows) {}
 
   void Started(const RunStart& start) override { status_.Started(start); }
   void Finished() override { status_.Finished(); }
@@ -89,14 +89,23 @@ void WindowCore::PreviewOrder() {
 
   PreviewRows preview;
   preview.folder = *folder;
-  PreviewSink sink(view_, services_.repaintIntervalMs, preview);
+  PreviewSink sink(view_, services_.clock, services_.repaintIntervalMs, preview);
+  RunSummary summary;
   try {
-    const Busy busy(*this);
-    OrderFolder(*request, sink, Environment(true));
+    Busy busy(*this);
+    RunEnvironment env = Environment(true);
+    env.stop = &busy;
+    summary = OrderFolder(*request, sink, env);
   } catch (const RunError& error) {
-    ShowStandardError(error.message(), error.detail());
+    ShowRunError(error);
+    CloseIfAsked();
     return;
   }
+  view_.SetStatus(RunEndText(RunKind::Preview, summary));
+  // A cancelled preview is not worth a dialog: the status bar tells how far
+  // it got.
+  if (CloseIfAsked() || summary.stopped) return;
+  preview.tooRecent = summary.tooRecent;
   view_.ShowPreview(preview);
 }
 
@@ -134,20 +143,24 @@ void WindowCore::UndoLastOrder() {
     }
   }
 
-  StatusSink sink(view_, services_.repaintIntervalMs);
+  StatusSink sink(view_, services_.clock, services_.repaintIntervalMs);
   std::optional<RunSummary> summary;
   try {
-    const Busy busy(*this);
+    Busy busy(*this);
     view_.SetStatus(QARN_T("Taking back the last order of ") + *folder + QARN_T("..."));
-    summary = UndoLastRun(*folder, sink, services_.fileSystem, *services_.journals);
+    summary = UndoLastRun(*folder, sink, services_.fileSystem, *services_.journals, &busy);
   } catch (const RunError& error) {
+    view_.RefreshViews();
     ShowUndoStatus();
-    ShowStandardError(error.message(), error.detail());
+    ShowRunError(error);
+    CloseIfAsked();
     return;
   }
 
   view_.RefreshViews();
   ShowUndoStatus();
+  if (summary) view_.SetStatus(RunEndText(RunKind::Undo, *summary));
+  if (CloseIfAsked()) return;
   if (summary && (summary->notMoved > 0 || summary->notRead > 0)) {
     view_.ShowMessage(BoxKind::Warning, NotTakenBackText(summary->notMoved, summary->notRead),
                       sink.NotMovedLines());

@@ -180,7 +180,7 @@ TEST(WindowUndo, AsksFirstAndMovesTheFilesBackOnYes) {
             statuses.end());
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), QARN_T("file: b.pdf") + back),
             statuses.end());
-  EXPECT_EQ(w.view.Status(), QARN_T("Finished !"));
+  EXPECT_EQ(w.view.Status(), QARN_T("Finished ! 2 moved back"));
   EXPECT_FALSE(w.view.progressShown);
 }
 
@@ -318,8 +318,8 @@ TEST(WindowJournal, AJournalThatCannotBeWrittenEndsTheRunBeforeAnyMove) {
   RunOrder(w);
   ASSERT_EQ(w.view.boxes.size(), 2u);  // the question, then the error
   EXPECT_TRUE(w.view.boxes[1].standard);
-  EXPECT_EQ(w.view.boxes[1].text, QARN_T("Can't write the journal in memory."));
-  EXPECT_EQ(w.view.boxes[1].details, QARN_T("Permission denied"));
+  EXPECT_EQ(w.view.boxes[1].text, QARN_T("Can't write the journal in memory (Permission denied)"));
+  EXPECT_EQ(w.view.Status(), w.view.boxes[1].text);
   EXPECT_TRUE(w.fs.At(QARN_T("a.txt")).has_value());
   EXPECT_FALSE(w.view.IsEnabled(Control::Undolastorder1));
 }

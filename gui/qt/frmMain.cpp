@@ -134,8 +134,9 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // A run holds the window until it ends; it is never cut off halfway.
-  if (core_.Running()) {
+  // A run is never cut off halfway: it is asked to stop, and the core
+  // closes the window once it has.
+  if (!core_.FormCloseQuery()) {
     event->ignore();
     return;
   }

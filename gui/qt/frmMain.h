@@ -7,6 +7,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <vector>
 
 #include "order.h"
 #include "window_core.h"
@@ -20,6 +22,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QShortcut;
 class QSplitter;
 
 namespace qarn::gui {
@@ -110,6 +113,11 @@ class TForm1 : public QMainWindow, private window::WindowView {
   void SetBusy(bool busy) override;
   void KeepPainted() override;
   void Close() override;
+
+  // The controls a run disabled, to enable again after it; Esc, which
+  // cancels the run, only while one lasts.
+  std::vector<QPointer<QWidget>> busyDisabled_;
+  QShortcut* cancelKey_ = nullptr;
 
   window::WindowCore core_;
 };

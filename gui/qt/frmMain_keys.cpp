@@ -1,7 +1,7 @@
 // The window's keys beyond the controls' own: the menu bar by keyboard as a
 // Linux desktop reaches it (Alt alone or F10, and Alt+F or Alt+C for a
-// menu), F5 to read both views again, and boxes that no Alt chord can type
-// into (AltChordGuard, which the rename boxes use too).
+// menu), F5 to read both views again, Esc to cancel a run, and boxes that no
+// Alt chord can type into (AltChordGuard, which the rename boxes use too).
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,6 +31,12 @@ void TForm1::CreateKeys() {
   connect(altF, &QShortcut::activated, this, [this, openMenu] { openMenu(File1); });
   auto* altC = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), this);
   connect(altC, &QShortcut::activated, this, [this, openMenu] { openMenu(Add1); });
+
+  // Esc cancels a run, a preview or an undo while it lasts (SetBusy).
+  cancelKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  cancelKey_->setObjectName(QStringLiteral("cancelKey"));
+  cancelKey_->setEnabled(false);
+  connect(cancelKey_, &QShortcut::activated, this, [this] { core_.CancelRun(); });
 
   auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
   connect(f5, &QShortcut::activated, this, [this] {

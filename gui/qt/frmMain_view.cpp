@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include "entry_moves.h"
@@ -244,20 +245,35 @@ void TForm1::ShowProgress(std::size_t handled, std::size_t total) {
 void TForm1::HideProgress() { stat1->HideProgress(); }
 
 void TForm1::SetBusy(bool busy) {
-  centralWidget()->setEnabled(!busy);
-  mm1->setEnabled(!busy);
-  // The run's own moves are read once, after it.
-  lv1->SetWatchPaused(busy);
   if (busy) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Every control but the Order button, which the core makes a Cancel
+    // button meanwhile.
+    busyDisabled_.clear();
+    QList<QWidget*> controls = pnl1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    controls.removeAll(btn1);
+    controls << pnl2 << pnl3 << mm1;
+    for (QWidget* control : controls) {
+      if (!control->isEnabled()) continue;
+      control->setEnabled(false);
+      busyDisabled_.emplace_back(control);
+    }
+    QApplication::setOverrideCursor(Qt::BusyCursor);
   } else {
+    for (const QPointer<QWidget>& control : busyDisabled_) {
+      if (control) control->setEnabled(true);
+    }
+    busyDisabled_.clear();
     QApplication::restoreOverrideCursor();
   }
+  cancelKey_->setEnabled(busy);
+  // The run's own moves are read once, after it.
+  lv1->SetWatchPaused(busy);
 }
 
 void TForm1::KeepPainted() {
-  // Input reaches only disabled controls while a run lasts, and is dropped
-  // there; what gets through is painting, timers and the list's loading.
+  // Input reaches only the Cancel button, Esc and the window's close (the
+  // other controls are disabled meanwhile); painting, timers and the list's
+  // loading get through too.
   QCoreApplication::processEvents();
 }
 

@@ -168,7 +168,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETCURSOR:
       if (busy_) {
-        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        // Working, and still taking a Cancel.
+        SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
         return TRUE;
       }
       break;
@@ -179,7 +180,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       dragDrop_.ReportErrors();
       return 0;
     case WM_CLOSE:
-      if (core_ && core_->Running()) return 0;  // a run ends first
+      // A run is asked to stop first; the core closes the window once it has.
+      if (core_ && !core_->FormCloseQuery()) return 0;
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "combo_box.h"
 #include "drag_drop.h"
@@ -124,8 +125,9 @@ class TForm1 final : public window::WindowView {
 
   DragDrop dragDrop_{lv1, tv1};
   bool busy_ = false;
-  HWND savedFocus_ = nullptr;   // the control that had the focus before a run or another window
-  std::size_t selections_ = 0;  // folder selections told to the core
+  std::vector<HWND> busyDisabled_;  // the controls a run disabled, to enable again after it
+  HWND savedFocus_ = nullptr;       // the control that had the focus before a run or another window
+  std::size_t selections_ = 0;      // folder selections told to the core
   struct Pick {
     std::wstring folder;
     std::wstring name;

@@ -233,10 +233,23 @@ void TForm1::HideProgress() { stat1.HideProgress(); }
 void TForm1::SetBusy(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
+  const int menus = GetMenuItemCount(mm1);
   if (busy) {
     savedFocus_ = GetFocus();
-    EnableWindow(hwnd_, FALSE);
-    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    // Every control but the Order button, which the core makes a Cancel
+    // button meanwhile; the window itself stays enabled for it.
+    busyDisabled_.clear();
+    for (const HWND control :
+         {edt1, cbb1.hwnd(), chk1, edt2, tv1.hwnd(), lv1.hwnd(), spl1.hwnd()}) {
+      if (control == nullptr || !IsWindowEnabled(control)) continue;
+      EnableWindow(control, FALSE);
+      busyDisabled_.push_back(control);
+    }
+    for (int i = 0; i < menus; ++i)
+      EnableMenuItem(mm1, static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
+    DrawMenuBar(hwnd_);
+    SetFocus(btn1);
+    SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
     return;
   }
   // Keys pressed during the run are dropped, not played back afterwards.
@@ -245,17 +258,34 @@ void TForm1::SetBusy(bool busy) {
   }
   while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
   }
-  EnableWindow(hwnd_, TRUE);
+  for (const HWND control : busyDisabled_) EnableWindow(control, TRUE);
+  busyDisabled_.clear();
+  for (int i = 0; i < menus; ++i)
+    EnableMenuItem(mm1, static_cast<UINT>(i), MF_BYPOSITION | MF_ENABLED);
+  DrawMenuBar(hwnd_);
   if (savedFocus_ != nullptr && IsWindow(savedFocus_)) SetFocus(savedFocus_);
   SetCursor(LoadCursorW(nullptr, IDC_ARROW));
 }
 
 void TForm1::KeepPainted() {
-  // Paint messages only: any other input waits until the run has ended.
-  // Taking messages also keeps the system from marking the window as not
-  // responding during a long run.
+  // Every message the window has, so that a click on Cancel, Esc or a close
+  // gets through (the other controls are disabled meanwhile); any other key
+  // is dropped. Taking messages also keeps the system from marking the
+  // window as not responding during a long run.
   MSG message;
-  for (int i = 0; i < 256 && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+  for (int i = 0; i < 256 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));  // for the message loop
+      return;
+    }
+    if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
+      if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+        core_->CancelRun();
+      } else if (message.message == WM_SYSKEYDOWN && message.wParam == VK_F4) {
+        PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+      }
+      continue;
+    }
     DispatchMessageW(&message);
   }
 }
