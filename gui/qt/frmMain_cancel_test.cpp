@@ -68,9 +68,9 @@ class TForm1CancelTest : public QObject {
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
-    QVERIFY(form->tv1->SelectFolder(folder.Bytes()));
-    form->cbb1->setCurrentIndex(1);  // by extension
-    QVERIFY(QTest::qWaitFor([&] { return !form->lv1->model().Loading(); }, kPatienceMs));
+    QVERIFY(form->findChild<FolderTree*>(QStringLiteral("tv1"))->SelectFolder(folder.Bytes()));
+    form->findChild<QComboBox*>(QStringLiteral("cbb1"))->setCurrentIndex(1);  // by extension
+    QVERIFY(QTest::qWaitFor([&] { return !form->findChild<FolderList*>(QStringLiteral("lv1"))->model().Loading(); }, kPatienceMs));
 
     // Once the first file is told moved, as a user sees it in the status bar.
     bool cancelled = false;
@@ -79,14 +79,14 @@ class TForm1CancelTest : public QObject {
     QTimer watcher;
     watcher.setInterval(0);
     connect(&watcher, &QTimer::timeout, form.get(), [&] {
-      if (cancelled || !form->stat1->Text().contains(QStringLiteral(" moved to: "))) return;
+      if (cancelled || !form->findChild<StatusLine*>(QStringLiteral("stat1"))->Text().contains(QStringLiteral(" moved to: "))) return;
       cancelled = true;
-      caption = form->btn1->text();
-      maskEnabled = form->edt1->isEnabled();
+      caption = form->findChild<QPushButton*>(QStringLiteral("btn1"))->text();
+      maskEnabled = form->findChild<QLineEdit*>(QStringLiteral("edt1"))->isEnabled();
       if (how == QStringLiteral("Esc")) {
         QTest::keyClick(form.get(), Qt::Key_Escape);
       } else if (how == QStringLiteral("button")) {
-        QTest::mouseClick(form->btn1, Qt::LeftButton);
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btn1")), Qt::LeftButton);
       } else {
         QVERIFY(!form->close());  // not yet: once the run has stopped
       }
@@ -94,23 +94,23 @@ class TForm1CancelTest : public QObject {
     watcher.start();
     BoxRecorder boxes;
     boxes.answers = {QMessageBox::Yes};
-    QTest::mouseClick(form->btn1, Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btn1")), Qt::LeftButton);
     watcher.stop();
 
     QVERIFY(cancelled);
     QCOMPARE(caption, QStringLiteral("Cancel"));
     QVERIFY(!maskEnabled);
-    QVERIFY2(form->stat1->Text().startsWith(QStringLiteral("Cancelled: ")),
-             qPrintable(form->stat1->Text()));
+    QVERIFY2(form->findChild<StatusLine*>(QStringLiteral("stat1"))->Text().startsWith(QStringLiteral("Cancelled: ")),
+             qPrintable(form->findChild<StatusLine*>(QStringLiteral("stat1"))->Text()));
     int left = 0;
     for (int i = 0; i < kFiles; ++i)
       left += QFile::exists(folder.Path() + '/' + Numbered(i)) ? 1 : 0;
     QVERIFY(left > 0);
     QVERIFY(left < kFiles);
-    QCOMPARE(form->stat1->Text(), QStringLiteral("Cancelled: %1 moved").arg(kFiles - left));
+    QCOMPARE(form->findChild<StatusLine*>(QStringLiteral("stat1"))->Text(), QStringLiteral("Cancelled: %1 moved").arg(kFiles - left));
     QCOMPARE(boxes.shown.size(), 1);  // the question only
-    QCOMPARE(form->btn1->text(), QStringLiteral("Order >>"));
-    QVERIFY(form->edt1->isEnabled());
+    QCOMPARE(form->findChild<QPushButton*>(QStringLiteral("btn1"))->text(), QStringLiteral("Order >>"));
+    QVERIFY(form->findChild<QLineEdit*>(QStringLiteral("edt1"))->isEnabled());
     QCOMPARE(form->isVisible(), how != QStringLiteral("close"));
   }
 };

@@ -594,15 +594,15 @@ class TForm1Test : public QObject {
     QCOMPARE(folder.Read("txt/a.txt"), QByteArray("a.txt"));
     QCOMPARE(folder.Read("TXT/b.TXT"), QByteArray("b.TXT"));
     QCOMPARE(folder.Read("noExt/README"), QByteArray("README"));
-    QCOMPARE(ui.stat1->Text(), QStringLiteral("Finished !"));
+    QCOMPARE(ui.stat1->Text(), QStringLiteral("Finished ! 3 moved"));
     QCOMPARE(TreeChildren(*ui.tv1, folder.Bytes()), (QStringList{"noExt", "old", "TXT", "txt"}));
     QVERIFY(ui.tv1->isExpanded(ui.tv1->model().IndexOfPath(folder.Bytes())));
     QTRY_COMPARE_WITH_TIMEOUT(ListNames(*ui.lv1), (QStringList{"noExt", "old", "TXT", "txt"}),
                               kPatienceMs);
-    QCOMPARE(ui.stat1->Text(), QStringLiteral("Finished !"));
+    QCOMPARE(ui.stat1->Text(), QStringLiteral("Finished ! 3 moved"));
   }
 
-  void whileARunLastsTheWindowTakesNoInputAndShowsProgress() {
+  void whileARunLastsTheWindowTakesNoInputButCancelAndShowsProgress() {
     Folder folder;
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) folder.Write(name);
     auto form = FormOn(folder, 1);
@@ -611,37 +611,42 @@ class TForm1Test : public QObject {
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
 
-    bool inputEnabled = true;
+    bool maskEnabled = true;
     bool menuEnabled = true;
+    bool orderEnabled = false;
+    QString caption;
     bool closed = true;
     Qt::CursorShape cursor = Qt::ArrowCursor;
     bool indicatorShown = false;
     QTimer::singleShot(0, form.get(), [&] {
-      inputEnabled = form->centralWidget()->isEnabled();
+      maskEnabled = ui.edt1->isEnabled();
       menuEnabled = ui.mm1->isEnabled();
+      orderEnabled = ui.btn1->isEnabled();
+      caption = ui.btn1->text();
       cursor = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
                                               : Qt::ArrowCursor;
       indicatorShown = ui.stat1->Indicator().isVisible();
-      QTest::mouseClick(ui.btn1, Qt::LeftButton);
-      closed = form->close();
+      QTest::mouseClick(ui.btn1, Qt::LeftButton);  // Cancel
+      closed = form->close();  // not yet: once the run has stopped
     });
     BoxRecorder boxes;
     boxes.answers = {QMessageBox::Yes, QMessageBox::Yes};
     QTest::mouseClick(ui.btn1, Qt::LeftButton);
 
-    QVERIFY(!inputEnabled);
+    QVERIFY(!maskEnabled);
     QVERIFY(!menuEnabled);
-    QCOMPARE(cursor, Qt::WaitCursor);
+    QVERIFY(orderEnabled);
+    QCOMPARE(caption, QStringLiteral("Cancel"));
+    QCOMPARE(cursor, Qt::BusyCursor);
     QVERIFY(indicatorShown);
     QVERIFY(!closed);
-    QCOMPARE(boxes.shown.size(), 1);  // the second click started nothing
-    QVERIFY(form->isVisible());
-    // Three files and "." and "..", each counted as handled.
-    QCOMPARE(ui.stat1->Indicator().maximum(), 5);
-    QCOMPARE(ui.stat1->Indicator().value(), 5);
+    QCOMPARE(boxes.shown.size(), 1);  // the click during the run asked no question
+    QVERIFY2(ui.stat1->Text().startsWith(QStringLiteral("Cancelled: ")),
+             qPrintable(ui.stat1->Text()));
     QVERIFY(ui.stat1->Indicator().isHidden());
-    QVERIFY(form->centralWidget()->isEnabled());
-    QCOMPARE(folder.Read("txt/c.txt"), QByteArray("c.txt"));
+    QCOMPARE(ui.btn1->text(), QStringLiteral("Order >>"));
+    QVERIFY(ui.edt1->isEnabled());
+    QVERIFY(!form->isVisible());  // closed once the run had stopped
   }
 
   void thePreviewDialogListsEachFileWithItsCountsAndMovesNothing() {

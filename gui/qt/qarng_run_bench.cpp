@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <cstdio>
 
 #include "error_report.h"
@@ -37,7 +38,13 @@ int main(int argc, char** argv) {
   form.show();
   // The list's first reading of the folder is not the run's.
   bool loaded = false;
-  QObject::connect(&form.lv1->model(), &qarn::gui::FolderListModel::loaded,
+  // The controls as a user meets them, by their names.
+  auto* const list = form.findChild<qarn::gui::FolderList*>(QStringLiteral("lv1"));
+  auto* const sortType = form.findChild<QComboBox*>(QStringLiteral("cbb1"));
+  auto* const order = form.findChild<QPushButton*>(QStringLiteral("btn1"));
+  auto* const status = form.findChild<qarn::gui::StatusLine*>(QStringLiteral("stat1"));
+  if (list == nullptr || sortType == nullptr || order == nullptr || status == nullptr) return 2;
+  QObject::connect(&list->model(), &qarn::gui::FolderListModel::loaded,
                    [&loaded] { loaded = true; });
   while (!loaded) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   bool isNumber = false;
@@ -46,12 +53,12 @@ int main(int argc, char** argv) {
     (void)std::fprintf(stderr, "qarng_run_bench: no sort item: %s\n", argv[2]);
     return 2;
   }
-  form.cbb1->setCurrentIndex(item);
+  sortType->setCurrentIndex(item);
 
   QElapsedTimer clock;
   clock.start();
-  form.btn1Click();
+  order->click();  // the run lasts as long as the click's handler
   const qint64 elapsed = clock.elapsed();
-  std::printf("%lld ms  %s\n", static_cast<long long>(elapsed), qPrintable(form.stat1->Text()));
+  std::printf("%lld ms  %s\n", static_cast<long long>(elapsed), qPrintable(status->Text()));
   return boxes == 0 ? 0 : 1;
 }
