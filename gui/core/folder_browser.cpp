@@ -16,6 +16,10 @@ namespace {
 constexpr std::size_t kBatchRows = 4096;
 constexpr std::chrono::milliseconds kBatchAge{100};
 
+// What ends a name in a path: the platform's separator, and on Windows the
+// slash as well.
+constexpr TChar kSeparators[] = {kSeparator, QARN_T('/'), QARN_T('\0')};
+
 template <typename T>
 int Compare(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
@@ -241,7 +245,12 @@ bool FolderBrowser::Accept(Batch& batch) {
 Text FolderBrowser::Rename(std::size_t row, const Text& newName) {
   if (row >= rows_.size()) return {};
   BrowserRow& entry = rows_[row];
+  if (newName.empty() || newName == entry.name) return {};
   const Text from = JoinPath(folder_, entry.name);
+  if (newName.find_first_of(kSeparators) != Text::npos) {
+    return MoveFailureText(from,
+                           {Status::Other, QARN_T("\"") + newName + AsciiText("\" is not a name")});
+  }
   const OpResult moved = fileSystem_.MoveEntry(from, JoinPath(folder_, newName));
   if (!moved.ok()) return MoveFailureText(from, moved);
   entry.name = newName;
@@ -256,6 +265,9 @@ FolderBrowser::DropOutcome FolderBrowser::MoveInto(const std::vector<Text>& path
     const std::size_t separator = path.find_last_of(kSeparator);
     const TextView name =
         separator == Text::npos ? TextView(path) : TextView(path).substr(separator + 1);
+    if (separator != Text::npos && TextView(path).substr(0, separator) == TextView(folder)) {
+      continue;
+    }
     const OpResult moved = fileSystem_.MoveEntry(path, JoinPath(folder, name));
     if (moved.ok()) {
       outcome.moved = true;
