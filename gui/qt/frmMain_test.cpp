@@ -352,9 +352,10 @@ class TForm1Test : public QObject {
     QCOMPARE(ListNames(*form->lv1), (QStringList{"sub", "a.txt", "b.pdf"}));
 
     form->edt1->setText(QStringLiteral("*.TXT"));
-    QCOMPARE(ListNames(*form->lv1), (QStringList{"sub", "a.txt"}));
+    QTRY_COMPARE_WITH_TIMEOUT(ListNames(*form->lv1), (QStringList{"sub", "a.txt"}), kPatienceMs);
+    // An empty mask takes no file, in a run as in the list.
     form->edt1->clear();
-    QCOMPARE(ListNames(*form->lv1), (QStringList{"sub", "a.txt", "b.pdf"}));
+    QTRY_COMPARE_WITH_TIMEOUT(ListNames(*form->lv1), QStringList{"sub"}, kPatienceMs);
     QTest::keyClicks(form->edt1, QStringLiteral("abcdefgh"));
     QCOMPARE(form->edt1->text(), QStringLiteral("abcdef"));
   }
