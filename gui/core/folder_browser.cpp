@@ -13,6 +13,9 @@ namespace {
 
 // A batch goes over when it is this large, or this old: the first rows show
 // at once, and a large folder costs the view's thread a few dozen merges.
+// The first is small, so that a large folder shows its first screenfuls
+// without waiting for thousands of rows.
+constexpr std::size_t kFirstBatchRows = 256;
 constexpr std::size_t kBatchRows = 4096;
 constexpr std::chrono::milliseconds kBatchAge{100};
 
@@ -175,12 +178,15 @@ void FolderBrowser::Read(const Request& request) {
   const Mask mask(request.mask);
   std::vector<BrowserRow> batch;
   auto handed = std::chrono::steady_clock::now();
+  bool first = true;
   const OpResult listed =
       fileSystem_.ListFolder(request.folder, ListScope::Everything, [&](const FolderEntry& entry) {
         if (generation_ != request.generation) return false;
         if (!entry.isDirectory && !mask.Matches(entry.name)) return true;
         batch.push_back(RowFromEntry(entry));
-        if (batch.size() >= kBatchRows || std::chrono::steady_clock::now() - handed >= kBatchAge) {
+        if (batch.size() >= (first ? kFirstBatchRows : kBatchRows) ||
+            std::chrono::steady_clock::now() - handed >= kBatchAge) {
+          first = false;
           Hand(request, batch, false, {});
           handed = std::chrono::steady_clock::now();
         }

@@ -85,7 +85,12 @@ void FolderList::ShowFolder(const QByteArray& folder) {
   model_->SetFolder(folder);
 }
 
-void FolderList::Refresh() { model_->Refresh(); }
+void FolderList::Refresh() {
+  // Watched anew, as the Win32 list does: a folder made again under its
+  // name is another one to watch.
+  changes_.Watch(Text(Folder().constData(), static_cast<std::size_t>(Folder().size())));
+  model_->Refresh();
+}
 
 void FolderList::SetWatchPaused(bool paused) { changes_.SetPaused(paused); }
 

@@ -196,6 +196,8 @@ void TForm1::HideProgress() { stat1.HideProgress(); }
 void TForm1::SetBusy(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
+  // The run's own moves are read once, after it.
+  lv1.SetWatchPaused(busy);
   if (busy) {
     savedFocus_ = GetFocus();
     EnableWindow(hwnd_, FALSE);
