@@ -87,9 +87,19 @@ class FolderWatch {
   virtual Text GoneReason() = 0;
 };
 
+/// What a watch reports as a change.
+enum class WatchFor {
+  /// What a run cares about: entries that arrive or are written.
+  Arrivals,
+  /// Also entries that leave (removed, or renamed away) and subfolders made:
+  /// what a list of the folder shows.
+  AnyChange,
+};
+
 /// Starts watching the folder at `path` (as given) until `stop` asks for a
 /// stop; `stop` must outlive the watch. Nullptr when the folder cannot be
 /// watched, and `error` says why.
-std::unique_ptr<FolderWatch> WatchFolder(const Text& path, StopSource& stop, OpResult& error);
+std::unique_ptr<FolderWatch> WatchFolder(const Text& path, StopSource& stop, OpResult& error,
+                                         WatchFor what = WatchFor::Arrivals);
 
 }  // namespace qarn

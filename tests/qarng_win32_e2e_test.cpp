@@ -853,6 +853,27 @@ TEST(QarnGWindow, TheListSaysWhenItsFolderHasGone) {
   EXPECT_EQ(answers.TakeShown(), std::vector<Shown>{});
 }
 
+TEST(QarnGWindow, TheListFollowsFilesThatArriveAndLeave) {
+  const Answers answers;
+  TempFolder dir;
+  dir.MakeFolder(L"inbox");
+  dir.Write(L"inbox\\a.txt");
+  const auto window = StartQarnG(Quoted(dir / L"inbox"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->ListRows(), 1);
+
+  // Another program's files, seen without F5; the wait is only against
+  // hanging.
+  dir.Write(L"inbox\\b.txt");
+  dir.MakeFolder(L"inbox\\sub");
+  for (int tries = 0; tries < 12000 && window->ListRows() != 3; ++tries) Sleep(10);
+  EXPECT_EQ(window->ListNames(), (std::vector<std::wstring>{L"sub", L"a.txt", L"b.txt"}));
+  ASSERT_TRUE(DeleteFileW((dir / L"inbox\\a.txt").c_str()));
+  for (int tries = 0; tries < 12000 && window->ListRows() != 2; ++tries) Sleep(10);
+  EXPECT_EQ(window->ListNames(), (std::vector<std::wstring>{L"sub", L"b.txt"}));
+  EXPECT_EQ(answers.TakeShown(), std::vector<Shown>{});
+}
+
 TEST(QarnGWindow, ListsALargeFolderWhileTheWindowAnswers) {
   const std::wstring folders = LargeFolders();
   if (folders.empty()) GTEST_SKIP() << "the large folders were not made (run through ctest)";

@@ -13,8 +13,15 @@ namespace {
 
 // A batch goes over when it is this large, or this old: the first rows show
 // at once, and a large folder costs the view's thread a few dozen merges.
+// The first is small, so that a large folder shows its first screenfuls
+// without waiting for thousands of rows.
+constexpr std::size_t kFirstBatchRows = 256;
 constexpr std::size_t kBatchRows = 4096;
 constexpr std::chrono::milliseconds kBatchAge{100};
+
+// What ends a name in a path: the platform's separator, and on Windows the
+// slash as well.
+constexpr TChar kSeparators[] = {kSeparator, QARN_T('/'), QARN_T('\0')};
 
 template <typename T>
 int Compare(const T& a, const T& b) {
@@ -171,12 +178,15 @@ void FolderBrowser::Read(const Request& request) {
   const Mask mask(request.mask);
   std::vector<BrowserRow> batch;
   auto handed = std::chrono::steady_clock::now();
+  bool first = true;
   const OpResult listed =
       fileSystem_.ListFolder(request.folder, ListScope::Everything, [&](const FolderEntry& entry) {
         if (generation_ != request.generation) return false;
         if (!entry.isDirectory && !mask.Matches(entry.name)) return true;
         batch.push_back(RowFromEntry(entry));
-        if (batch.size() >= kBatchRows || std::chrono::steady_clock::now() - handed >= kBatchAge) {
+        if (batch.size() >= (first ? kFirstBatchRows : kBatchRows) ||
+            std::chrono::steady_clock::now() - handed >= kBatchAge) {
+          first = false;
           Hand(request, batch, false, {});
           handed = std::chrono::steady_clock::now();
         }
@@ -241,7 +251,12 @@ bool FolderBrowser::Accept(Batch& batch) {
 Text FolderBrowser::Rename(std::size_t row, const Text& newName) {
   if (row >= rows_.size()) return {};
   BrowserRow& entry = rows_[row];
+  if (newName.empty() || newName == entry.name) return {};
   const Text from = JoinPath(folder_, entry.name);
+  if (newName.find_first_of(kSeparators) != Text::npos) {
+    return MoveFailureText(from,
+                           {Status::Other, QARN_T("\"") + newName + AsciiText("\" is not a name")});
+  }
   const OpResult moved = fileSystem_.MoveEntry(from, JoinPath(folder_, newName));
   if (!moved.ok()) return MoveFailureText(from, moved);
   entry.name = newName;
@@ -256,6 +271,9 @@ FolderBrowser::DropOutcome FolderBrowser::MoveInto(const std::vector<Text>& path
     const std::size_t separator = path.find_last_of(kSeparator);
     const TextView name =
         separator == Text::npos ? TextView(path) : TextView(path).substr(separator + 1);
+    if (separator != Text::npos && TextView(path).substr(0, separator) == TextView(folder)) {
+      continue;
+    }
     const OpResult moved = fileSystem_.MoveEntry(path, JoinPath(folder, name));
     if (moved.ok()) {
       outcome.moved = true;

@@ -109,6 +109,8 @@ class FolderBrowser {
   /// Takes a batch on the view's thread. False, and nothing changes, when
   /// it belongs to a reading that a newer one replaced.
   bool Accept(Batch& batch);
+  /// Whether Accept would take `batch`: it belongs to the present reading.
+  bool Wanted(const Batch& batch) const { return batch.generation == generation_; }
 
   const Text& Folder() const { return folder_; }
   const std::vector<BrowserRow>& Rows() const { return rows_; }
@@ -120,8 +122,10 @@ class FolderBrowser {
   const RowOrder& Order() const { return order_; }
 
   /// Gives row `row` the name `newName` through the engine's move, which
-  /// never replaces; the row keeps its place. Empty when done, else the
-  /// failure (MoveFailureText).
+  /// never replaces; the row keeps its place. An empty or unchanged name
+  /// renames nothing (an edit given up), and a name holding a separator is
+  /// refused (it would move the entry elsewhere). Empty when done or given
+  /// up, else the failure (MoveFailureText).
   Text Rename(std::size_t row, const Text& newName);
 
   /// What a drop did: whether anything moved, and one failure text per
@@ -131,7 +135,8 @@ class FolderBrowser {
     std::vector<Text> failures;
   };
   /// Moves each of `paths` into `folder` under its own name, never
-  /// replacing. The list reads its folder afresh when anything moved.
+  /// replacing; an entry that is in `folder` already stays, and nothing is
+  /// said of it. The list reads its folder afresh when anything moved.
   DropOutcome MoveInto(const std::vector<Text>& paths, const Text& folder);
 
  private:

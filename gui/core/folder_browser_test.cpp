@@ -290,6 +290,19 @@ TEST(FolderBrowser, RenamesAndMovesThroughTheEngineWithoutReplacing) {
        QARN_T("b.txt"),
        {taken},
        {QARN_T("alpha.txt"), QARN_T("Zeta"), QARN_T("notes")}},
+      {"an empty name: the edit given up",
+       {},
+       {},
+       {QARN_T("alpha.txt"), QARN_T("Zeta"), QARN_T("notes")}},
+      {"the same name",
+       QARN_T("notes"),
+       {},
+       {QARN_T("alpha.txt"), QARN_T("Zeta"), QARN_T("notes")}},
+      {"a path, which would move it into Zeta",
+       Text(QARN_T("Zeta")) + kSeparator + QARN_T("notes"),
+       {MoveCallName() + QARN_T("(") + In(QARN_T("notes")) + QARN_T("): \"Zeta") + kSeparator +
+        QARN_T("notes\" is not a name")},
+       {QARN_T("alpha.txt"), QARN_T("Zeta"), QARN_T("notes")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -316,9 +329,11 @@ TEST(FolderBrowser, ADropMovesWhatItCanAndNamesWhatStayed) {
   browser.Open(kFolder);
   inbox.Drain(browser);
 
-  const FolderBrowser::DropOutcome outcome =
-      browser.MoveInto({In(QARN_T("a.JPG")), In(QARN_T("notes"))}, In(QARN_T("Zeta")));
+  const FolderBrowser::DropOutcome outcome = browser.MoveInto(
+      {In(QARN_T("a.JPG")), In(QARN_T("notes")), JoinPath(In(QARN_T("Zeta")), QARN_T("notes"))},
+      In(QARN_T("Zeta")));
   EXPECT_TRUE(outcome.moved);
+  // What is in Zeta already stays there, unreported.
   EXPECT_EQ(outcome.failures, std::vector<Text>{MoveCallName() + QARN_T("(") + In(QARN_T("notes")) +
                                                 QARN_T("): File exists")});
   // The list reads its folder afresh: the file that moved has left it.

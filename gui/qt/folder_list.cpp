@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMetaObject>
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
@@ -14,9 +16,15 @@
 namespace qarn::gui {
 
 FolderList::FolderList(QWidget* parent, FileSystem& fileSystem)
-    : QTreeView(parent),
-      model_(new FolderListModel(this, fileSystem)),
-      watch_(new FolderWatch(this)) {
+    : QTreeView(parent), model_(new FolderListModel(this, fileSystem)), changes_([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              Refresh();
+              emit folderChanged(Folder());
+            },
+            Qt::QueuedConnection);
+      }) {
   setModel(model_);
   setRootIsDecorated(false);
   setItemsExpandable(false);
@@ -55,10 +63,8 @@ FolderList::FolderList(QWidget* parent, FileSystem& fileSystem)
                              header()->sectionSizeHint(FolderListModel::Modified)});
 
   connect(model_, &FolderListModel::loaded, viewport(), qOverload<>(&QWidget::update));
-  connect(watch_, &FolderWatch::changed, this, [this] {
-    Refresh();
-    emit folderChanged(Folder());
-  });
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &FolderList::MarkSelection);
+  connect(model_, &QAbstractItemModel::modelReset, this, &FolderList::RestoreSelection);
   connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
     if (index.data(FolderListModel::IsFolderRole).toBool()) {
       emit folderOpened(index.data(FolderListModel::PathRole).toByteArray());
@@ -76,23 +82,77 @@ QSize FolderList::sizeHint() const {
 }
 
 void FolderList::ShowFolder(const QByteArray& folder) {
+  // Watched before it is read: nothing that arrives meanwhile goes unseen.
+  changes_.Watch(Text(folder.constData(), static_cast<std::size_t>(folder.size())));
   model_->SetFolder(folder);
-  watch_->Watch(folder);
 }
 
 void FolderList::Refresh() {
-  // What changed until now is read with it.
-  watch_->Forget();
+  // Watched anew, as the Win32 list does: a folder made again under its
+  // name is another one to watch.
+  changes_.Watch(Text(Folder().constData(), static_cast<std::size_t>(Folder().size())));
   model_->Refresh();
 }
 
-void FolderList::SetWatchPaused(bool paused) { watch_->SetPaused(paused); }
+void FolderList::SetWatchPaused(bool paused) { changes_.SetPaused(paused); }
 
 void FolderList::SetFileFilter(const QString& mask) { model_->SetFilter(mask); }
 
-QString FolderList::Notice() const {
-  if (model_->Failure().isEmpty()) return {};
-  return QStringLiteral("This folder cannot be read.\n%1").arg(model_->Failure());
+QString FolderList::Notice() const { return model_->StateText(); }
+
+namespace {
+
+// The view's marks on a row (BrowserRow::viewMarks).
+constexpr std::uint32_t kSelected = 1;
+constexpr std::uint32_t kCurrent = 2;
+
+}  // namespace
+
+void FolderList::MarkSelection() {
+  const int rows = model_->rowCount();
+  for (const QModelIndex& index : selectionModel()->selectedRows()) {
+    if (index.row() < rows) model_->MarksOf(index.row()) |= kSelected;
+  }
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && current.row() < rows) model_->MarksOf(current.row()) |= kCurrent;
+}
+
+void FolderList::RestoreSelection() {
+  QItemSelection selection;
+  int current = -1;
+  const int rows = model_->rowCount();
+  const int lastColumn = FolderListModel::ColumnCount - 1;
+  for (int row = 0; row < rows; ++row) {
+    std::uint32_t& marks = model_->MarksOf(row);
+    if (marks == 0) continue;
+    if ((marks & kCurrent) != 0) current = row;
+    if ((marks & kSelected) != 0) {
+      int end = row;
+      while (end + 1 < rows && (model_->MarksOf(end + 1) & kSelected) != 0) {
+        if ((model_->MarksOf(end + 1) & kCurrent) != 0) current = end + 1;
+        model_->MarksOf(end + 1) = 0;
+        ++end;
+      }
+      selection.select(model_->index(row, 0), model_->index(end, lastColumn));
+      row = end;
+    }
+    marks = 0;
+  }
+  if (current >= 0) {
+    selectionModel()->setCurrentIndex(model_->index(current, 0), QItemSelectionModel::NoUpdate);
+  }
+  if (!selection.isEmpty()) selectionModel()->select(selection, QItemSelectionModel::Select);
+}
+
+bool FolderList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const bool editing = QTreeView::edit(index, trigger, event);
+  if (editing) model_->HoldRows(true);
+  return editing;
+}
+
+void FolderList::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  QTreeView::closeEditor(editor, hint);
+  model_->HoldRows(false);
 }
 
 void FolderList::paintEvent(QPaintEvent* event) {

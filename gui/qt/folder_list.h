@@ -1,13 +1,14 @@
 // The folder list: the contents of the folder chosen in the tree in a details
-// view, read again when the folder changes on disk. Opening a folder here (double click or Enter),
-// or going up a level (Backspace or Alt+Up), asks the tree to select that folder.
+// view, read again when the folder changes on disk (gui/core/folder_changes.h).
+// Opening a folder here (double click or Enter), or going up a level
+// (Backspace or Alt+Up), asks the tree to select that folder.
 #pragma once
 
 #include <QByteArray>
 #include <QTreeView>
 
+#include "folder_changes.h"
 #include "folder_list_model.h"
-#include "folder_watch.h"
 
 namespace qarn::gui {
 
@@ -31,8 +32,9 @@ class FolderList : public QTreeView {
   /// Shows only the files that match `mask`; see FolderListModel::SetFilter.
   void SetFileFilter(const QString& mask);
 
-  /// What the list says in place of its rows: why the folder cannot be read;
-  /// empty while there is nothing to say.
+  /// What the list says over its empty rows: that the folder cannot be
+  /// read, and why, or that it has gone (the core's ListStateText); empty
+  /// while there is nothing to say.
   QString Notice() const;
 
   FolderListModel& model() const { return *model_; }
@@ -50,11 +52,17 @@ class FolderList : public QTreeView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
+  void MarkSelection();
+  void RestoreSelection();
+
   FolderListModel* model_;
-  FolderWatch* watch_;
   int modifiedWidth_ = 0;  // what the date column needs
+  // Last: its thread ends before the list goes.
+  FolderChanges changes_;
 };
 
 }  // namespace qarn::gui

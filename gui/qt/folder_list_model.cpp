@@ -5,10 +5,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QStyle>
-#include <algorithm>
+#include <vector>
 
 #include "entry_moves.h"
 
@@ -16,199 +17,113 @@ namespace qarn::gui {
 
 namespace {
 
-template <typename T>
-int Compare(const T& a, const T& b) {
-  return a < b ? -1 : (b < a ? 1 : 0);
+// Names and paths are the file system's bytes; shown as names are.
+QByteArray Bytes(const Text& text) { return {text.data(), static_cast<qsizetype>(text.size())}; }
+Text ToText(const QByteArray& bytes) {
+  return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
+QString Shown(const Text& text) { return QFile::decodeName(Bytes(text)); }
 
 }  // namespace
 
 FolderListModel::FolderListModel(QObject* parent, FileSystem& fileSystem)
     : QAbstractTableModel(parent),
-      fileSystem_(fileSystem),
       folderIcon_(QApplication::style()->standardIcon(QStyle::SP_DirIcon)),
       fileIcon_(QApplication::style()->standardIcon(QStyle::SP_FileIcon)),
-      loader_(fileSystem, this,
-              [this](std::vector<ListedEntry> batch, bool last, std::vector<int> byName,
-                     const QString& failure) {
-                Receive(std::move(batch), last, std::move(byName), failure);
-              }) {}
+      browser_(fileSystem, [this](std::shared_ptr<FolderBrowser::Batch> batch) {
+        // Events posted to an object that has gone are dropped, and the
+        // browser ends its thread before the model goes.
+        QMetaObject::invokeMethod(
+            this, [this, batch = std::move(batch)] { Receive(batch); }, Qt::QueuedConnection);
+      }) {}
 
 void FolderListModel::SetFolder(const QByteArray& folder) {
   beginResetModel();
   folder_ = folder;
-  entries_.clear();
-  order_.clear();
-  rows_.clear();
-  failure_.clear();
+  waiting_.clear();
+  browser_.Open(ToText(folder));
   endResetModel();
-  replaceOnNextBatch_ = false;
-  loading_ = true;
-  loader_.Start(folder_);
 }
 
-void FolderListModel::Refresh() {
-  if (folder_.isEmpty()) return;
-  replaceOnNextBatch_ = true;
-  loading_ = true;
-  loader_.Start(folder_);
-}
+void FolderListModel::Refresh() { browser_.Reload(); }
 
 void FolderListModel::SetFilter(const QString& mask) {
-  const QByteArray bytes = QFile::encodeName(mask);
-  showAllFiles_ = bytes.isEmpty();
-  mask_ = Mask(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-  beginResetModel();
-  Filter();
-  endResetModel();
+  browser_.SetMask(ToText(QFile::encodeName(mask)));
+  browser_.Reload();
 }
 
-void FolderListModel::Receive(std::vector<ListedEntry> batch, bool last, std::vector<int> byName,
-                              const QString& failure) {
-  if (replaceOnNextBatch_) {
-    replaceOnNextBatch_ = false;
-    beginResetModel();
-    entries_ = std::move(batch);
-    SortAll(byName);
-    Filter();
-    endResetModel();
-  } else {
-    std::vector<int> shown;
-    for (ListedEntry& entry : batch) {
-      const int index = static_cast<int>(entries_.size());
-      order_.push_back(index);
-      if (Shows(entry)) shown.push_back(index);
-      entries_.push_back(std::move(entry));
-    }
-    if (!shown.empty()) {
-      // Rows arrive in the folder's own order and are sorted once it has
-      // been read; sorting every batch into place would move the rows under
-      // the user's eyes again and again.
-      const int first = static_cast<int>(rows_.size());
-      beginInsertRows({}, first, first + static_cast<int>(shown.size()) - 1);
-      rows_.insert(rows_.end(), shown.begin(), shown.end());
-      endInsertRows();
-    }
-    if (last) {
-      Reorder([&] {
-        SortAll(byName);
-        Filter();
-      });
-    }
-  }
-  if (last) {
-    loading_ = false;
-    failure_ = failure;
-    emit loaded();
+QString FolderListModel::StateText() const { return Shown(browser_.StateText()); }
+
+void FolderListModel::HoldRows(bool held) {
+  held_ = held;
+  while (!held_ && !waiting_.empty()) {
+    const std::shared_ptr<FolderBrowser::Batch> batch = std::move(waiting_.front());
+    waiting_.pop_front();
+    Receive(batch);
   }
 }
 
-bool FolderListModel::Shows(const ListedEntry& entry) const {
-  if (entry.isFolder || showAllFiles_) return true;
-  return mask_.Matches(
-      std::string_view(entry.name.constData(), static_cast<std::size_t>(entry.name.size())));
-}
-
-bool FolderListModel::Before(int a, int b) const {
-  const ListedEntry& x = entries_[static_cast<std::size_t>(a)];
-  const ListedEntry& y = entries_[static_cast<std::size_t>(b)];
-  // Folders come first whichever way the list is sorted.
-  if (x.isFolder != y.isFolder) return x.isFolder;
-  int order = 0;
-  switch (sortColumn_) {
-    case Size:
-      order = Compare(x.size, y.size);
-      break;
-    case Type:
-      order = QString::compare(TypeOf(x), TypeOf(y), Qt::CaseInsensitive);
-      break;
-    case Modified:
-      order = Compare(x.modified, y.modified);
-      break;
-    default:
-      break;
-  }
-  if (order == 0) order = CompareNames(x, y);
-  return sortOrder_ == Qt::AscendingOrder ? order < 0 : order > 0;
-}
-
-void FolderListModel::SortAll(const std::vector<int>& byName) {
-  if (sortColumn_ == Name && byName.size() == entries_.size()) {
-    order_ = byName;
-    if (sortOrder_ == Qt::DescendingOrder) {
-      // Folders stay first: each group turns round on its own.
-      const auto files = std::find_if(order_.begin(), order_.end(), [this](int i) {
-        return !entries_[static_cast<std::size_t>(i)].isFolder;
-      });
-      std::reverse(order_.begin(), files);
-      std::reverse(files, order_.end());
-    }
+void FolderListModel::Receive(const std::shared_ptr<FolderBrowser::Batch>& batch) {
+  if (held_) {
+    waiting_.push_back(batch);
     return;
   }
-  order_.resize(entries_.size());
-  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
-  std::sort(order_.begin(), order_.end(), [this](int a, int b) { return Before(a, b); });
+  if (!browser_.Wanted(*batch)) return;
+  // A batch's rows go to their sorted places among the rows shown, so that
+  // the rows never move under the user's eyes once all have come; the view
+  // keeps its selection through the reset by the rows' marks.
+  beginResetModel();
+  browser_.Accept(*batch);
+  endResetModel();
+  if (batch->last) emit loaded();
 }
 
-void FolderListModel::Filter() {
-  rows_.clear();
-  for (int index : order_) {
-    if (Shows(entries_[static_cast<std::size_t>(index)])) rows_.push_back(index);
-  }
-}
-
-template <typename Change>
-void FolderListModel::Reorder(Change change) {
+void FolderListModel::sort(int column, Qt::SortOrder order) {
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  const std::vector<int> before = rows_;
-  change();
-  // Selections and the current row follow their entries to the new places.
-  std::vector<int> newRowOfEntry(entries_.size(), -1);
-  for (std::size_t row = 0; row < rows_.size(); ++row) {
-    newRowOfEntry[static_cast<std::size_t>(rows_[row])] = static_cast<int>(row);
+  std::vector<BrowserRow>& rows = browser_.MutableRows();
+  // Each row carries its old place through the sort, so that selections
+  // and the current row follow their entries.
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    rows[row].viewMarks = static_cast<std::uint32_t>(row);
+  }
+  browser_.SetOrder({static_cast<SortColumn>(column), order == Qt::AscendingOrder});
+  std::vector<int> newRowOf(rows.size());
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    newRowOf[rows[row].viewMarks] = static_cast<int>(row);
+    rows[row].viewMarks = 0;
   }
   const QModelIndexList old = persistentIndexList();
   QModelIndexList moved;
   moved.reserve(old.size());
   for (const QModelIndex& index : old) {
-    const int entry = before[static_cast<std::size_t>(index.row())];
-    const int row = newRowOfEntry[static_cast<std::size_t>(entry)];
-    moved.append(row < 0 ? QModelIndex() : this->index(row, index.column()));
+    moved.append(this->index(newRowOf[static_cast<std::size_t>(index.row())], index.column()));
   }
   changePersistentIndexList(old, moved);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void FolderListModel::sort(int column, Qt::SortOrder order) {
-  sortColumn_ = column;
-  sortOrder_ = order;
-  Reorder([this] {
-    SortAll({});
-    Filter();
-  });
-}
-
 int FolderListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(browser_.Rows().size());
 }
 
 int FolderListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : ColumnCount;
 }
 
-const ListedEntry& FolderListModel::EntryAt(const QModelIndex& index) const {
-  return entries_[static_cast<std::size_t>(rows_[static_cast<std::size_t>(index.row())])];
+const BrowserRow& FolderListModel::RowAt(const QModelIndex& index) const {
+  return browser_.Rows()[static_cast<std::size_t>(index.row())];
 }
 
-QByteArray FolderListModel::PathOf(const ListedEntry& entry) const {
-  return JoinPath(folder_, entry.name);
+QByteArray FolderListModel::PathOf(const BrowserRow& row) const {
+  return JoinPath(folder_, Bytes(row.name));
 }
 
-QString FolderListModel::TypeOf(const ListedEntry& entry) const {
-  if (entry.isFolder) return QStringLiteral("Folder");
-  const qsizetype dot = entry.shownName.lastIndexOf(QLatin1Char('.'));
-  if (dot < 0 || dot == entry.shownName.size() - 1) return QStringLiteral("File");
-  const QString suffix = entry.shownName.mid(dot + 1).toLower();
+QString FolderListModel::TypeOf(const BrowserRow& row) const {
+  if (row.isFolder) return QStringLiteral("Folder");
+  const QString name = Shown(row.name);
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0 || dot == name.size() - 1) return QStringLiteral("File");
+  const QString suffix = name.mid(dot + 1).toLower();
   auto known = typeBySuffix_.constFind(suffix);
   if (known != typeBySuffix_.constEnd()) return *known;
   // By the extension alone: the contents of 100,000 files are not read.
@@ -223,42 +138,45 @@ QString FolderListModel::TypeOf(const ListedEntry& entry) const {
 
 QVariant FolderListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const ListedEntry& entry = EntryAt(index);
+  const BrowserRow& row = RowAt(index);
   switch (role) {
     case Qt::DisplayRole:
       switch (index.column()) {
         case Name:
-          return entry.shownName;
+          return Shown(row.name);
         case Size:
-          if (entry.isFolder) return {};
-          if (entry.size == 1) return QStringLiteral("1 byte");
+          if (row.isFolder) return {};
+          if (row.size == 1) return QStringLiteral("1 byte");
           // Decimal units (1 kB = 1000 bytes), as GNOME's and KDE's file
           // managers show sizes; Qt's traditional format counts 1024 bytes
           // under the same name.
-          return QLocale().formattedDataSize(entry.size, 1, QLocale::DataSizeSIFormat);
+          return QLocale().formattedDataSize(static_cast<qint64>(row.size), 1,
+                                             QLocale::DataSizeSIFormat);
         case Type:
-          return TypeOf(entry);
+          return TypeOf(row);
         case Modified:
-          return QLocale().toString(QDateTime::fromMSecsSinceEpoch(entry.modified),
-                                    QLocale::ShortFormat);
+          return QLocale().toString(
+              QDateTime::fromMSecsSinceEpoch(row.modified.seconds * 1000 +
+                                             row.modified.nanoseconds / 1000000),
+              QLocale::ShortFormat);
         default:
           return {};
       }
     case Qt::EditRole:
-      return index.column() == Name ? QVariant(entry.shownName) : QVariant();
+      return index.column() == Name ? QVariant(Shown(row.name)) : QVariant();
     case Qt::DecorationRole:
       if (index.column() != Name) return {};
-      return entry.isFolder ? folderIcon_ : fileIcon_;
+      return row.isFolder ? folderIcon_ : fileIcon_;
     case Qt::ForegroundRole:
-      if (entry.compressed) return QColor(Qt::blue);
+      if (row.compressed) return QColor(Qt::blue);
       return {};
     case Qt::TextAlignmentRole:
       if (index.column() == Size) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
       return {};
     case PathRole:
-      return PathOf(entry);
+      return PathOf(row);
     case IsFolderRole:
-      return entry.isFolder;
+      return row.isFolder;
     default:
       return {};
   }
@@ -284,26 +202,22 @@ Qt::ItemFlags FolderListModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::ItemIsDropEnabled;
   Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
   if (index.column() == Name) flags |= Qt::ItemIsEditable;
-  if (EntryAt(index).isFolder) flags |= Qt::ItemIsDropEnabled;
+  if (RowAt(index).isFolder) flags |= Qt::ItemIsDropEnabled;
   return flags;
 }
 
 bool FolderListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !index.isValid() || index.column() != Name) return false;
-  ListedEntry& entry =
-      entries_[static_cast<std::size_t>(rows_[static_cast<std::size_t>(index.row())])];
-  const QByteArray newName = QFile::encodeName(value.toString());
-  const QString failure = RenameEntry(fileSystem_, folder_, entry.name, newName);
-  if (!failure.isEmpty()) {
-    emit operationFailed(
-        QStringLiteral("Cannot rename %1 to %2").arg(entry.shownName, value.toString()), failure);
+  const Text newName = ToText(QFile::encodeName(value.toString()));
+  const Text failure = browser_.Rename(static_cast<std::size_t>(index.row()), newName);
+  if (!failure.empty()) {
+    emit operationFailed(Shown(failure), {});
     return false;
   }
-  entry.name = newName;
-  entry.shownName = QFile::decodeName(newName);
-  entry.sortKey = entry.shownName.toCaseFolded();
+  const BrowserRow& row = RowAt(index);
+  if (row.name != newName) return false;  // given up
   emit dataChanged(index, index);
-  if (entry.isFolder) emit entriesMoved({folder_});
+  if (row.isFolder) emit entriesMoved({folder_});
   return true;
 }
 
@@ -312,34 +226,41 @@ QStringList FolderListModel::mimeTypes() const { return EntryMimeTypes(); }
 QMimeData* FolderListModel::mimeData(const QModelIndexList& indexes) const {
   QList<QByteArray> paths;
   for (const QModelIndex& index : indexes) {
-    if (index.isValid() && index.column() == Name) paths.append(PathOf(EntryAt(index)));
+    if (index.isValid() && index.column() == Name) paths.append(PathOf(RowAt(index)));
   }
   return MimeForEntries(paths);
 }
 
-QByteArray FolderListModel::DropFolder(int row, const QModelIndex& parent) const {
-  Q_UNUSED(row);
-  if (parent.isValid()) return EntryAt(parent).isFolder ? PathOf(EntryAt(parent)) : QByteArray();
+QByteArray FolderListModel::DropFolder(const QModelIndex& parent) const {
+  if (parent.isValid()) return RowAt(parent).isFolder ? PathOf(RowAt(parent)) : QByteArray();
   return folder_;
 }
 
-bool FolderListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row,
-                                      int column, const QModelIndex& parent) const {
-  Q_UNUSED(column);
-  return action == Qt::MoveAction && !DropFolder(row, parent).isEmpty() &&
+bool FolderListModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int /*row*/,
+                                      int /*column*/, const QModelIndex& parent) const {
+  return action == Qt::MoveAction && !DropFolder(parent).isEmpty() &&
          !EntriesFromMime(data).isEmpty();
 }
 
 bool FolderListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
                                    int column, const QModelIndex& parent) {
   if (!canDropMimeData(data, action, row, column, parent)) return false;
-  const DropOutcome outcome = MoveDroppedEntries(fileSystem_, data, DropFolder(row, parent));
-  emit entriesMoved(outcome.changed);
-  if (!outcome.failures.empty()) {
-    emit operationFailed(MoveFailuresText(outcome.failures), MoveFailuresDetails(outcome.failures));
+  const QByteArray target = DropFolder(parent);
+  QList<QByteArray> changed = {target};
+  std::vector<Text> paths;
+  for (const QByteArray& path : EntriesFromMime(data)) {
+    paths.push_back(ToText(path));
+    if (!changed.contains(ParentOf(path))) changed.append(ParentOf(path));
   }
-  // The moved rows leave through the refresh that entriesMoved brings, not
-  // through the dragging view's removal of its rows.
+  const FolderBrowser::DropOutcome outcome = browser_.MoveInto(paths, ToText(target));
+  if (outcome.moved) emit entriesMoved(changed);
+  if (!outcome.failures.empty()) {
+    QStringList lines;
+    for (const Text& failure : outcome.failures) lines.append(Shown(failure));
+    emit operationFailed(lines.join(QLatin1Char('\n')), {});
+  }
+  // The moved rows leave through the list's reading afresh, not through
+  // the dragging view's removal of its rows.
   return false;
 }
 

@@ -1,17 +1,19 @@
-// The folder list's model: the entries of one folder, its subfolders always
-// and its files as far as they match the mask, sorted by a column.
+// The folder list's model: Qt's binding of the core's folder browser
+// (gui/core/folder_browser.h), which reads, filters and sorts the folder and
+// renames and moves in it. Here are only what Qt asks for: the rows as
+// model indexes, their icons and shown texts, drag data, and the queued
+// call that brings each batch of rows to the window's thread.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QHash>
 #include <QIcon>
+#include <deque>
 #include <memory>
-#include <vector>
 
 #include "file_system.h"
-#include "folder_loader.h"
-#include "mask.h"
+#include "folder_browser.h"
 
 namespace qarn::gui {
 
@@ -35,16 +37,26 @@ class FolderListModel : public QAbstractTableModel {
   /// arrive, so the list does not flash empty.
   void Refresh();
 
-  /// Shows only the files whose names match `mask` (letter case ignored, the
-  /// rules of a run's mask); an empty mask shows every file.
+  /// Shows only the files whose names match `mask` (the engine's mask, as a
+  /// run applies it), from a reading that starts now.
   void SetFilter(const QString& mask);
 
   /// True while the folder is being read.
-  bool Loading() const { return loading_; }
+  bool Loading() const { return browser_.Reading(); }
 
-  /// Why the folder could not be read (the system's message), once it has
-  /// been tried; empty while it could, or while it is being read.
-  const QString& Failure() const { return failure_; }
+  /// What the list says of its folder besides its rows (ListStateText):
+  /// that it cannot be read, and why, or that it has gone; else empty.
+  QString StateText() const;
+
+  /// While held, batches wait (a name is being edited: a reset would end
+  /// the edit); on release they are taken.
+  void HoldRows(bool held);
+
+  /// The view's marks on row `row` (BrowserRow::viewMarks), which stay with
+  /// the row while rows come in and change places.
+  std::uint32_t& MarksOf(int row) {
+    return browser_.MutableRows()[static_cast<std::size_t>(row)].viewMarks;
+  }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -72,36 +84,20 @@ class FolderListModel : public QAbstractTableModel {
   void operationFailed(const QString& message, const QString& details);
 
  private:
-  void Receive(std::vector<ListedEntry> batch, bool last, std::vector<int> byName,
-               const QString& failure);
-  bool Shows(const ListedEntry& entry) const;
-  bool Before(int a, int b) const;
-  void SortAll(
-      const std::vector<int>& byName);  // order_ in the current sort, from byName when it serves
-  void Filter();                        // rows_ from order_
-  template <typename Change>
-  void Reorder(Change change);  // a change of rows_ that selections follow
-  QString TypeOf(const ListedEntry& entry) const;
-  QByteArray PathOf(const ListedEntry& entry) const;
-  const ListedEntry& EntryAt(const QModelIndex& index) const;
-  QByteArray DropFolder(int row, const QModelIndex& parent) const;
+  void Receive(const std::shared_ptr<FolderBrowser::Batch>& batch);
+  QString TypeOf(const BrowserRow& row) const;
+  QByteArray PathOf(const BrowserRow& row) const;
+  const BrowserRow& RowAt(const QModelIndex& index) const;
+  QByteArray DropFolder(const QModelIndex& parent) const;
 
-  FileSystem& fileSystem_;
   QByteArray folder_;
-  std::vector<ListedEntry> entries_;  // as read
-  std::vector<int> order_;            // indexes into entries_: all of them, sorted
-  std::vector<int> rows_;             // order_ without the files the mask leaves out
-  bool showAllFiles_ = true;
-  Mask mask_{"*"};
-  int sortColumn_ = Name;
-  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-  bool loading_ = false;
-  QString failure_;
-  bool replaceOnNextBatch_ = false;  // a refresh keeps the old rows until then
   QIcon folderIcon_;
   QIcon fileIcon_;
   mutable QHash<QString, QString> typeBySuffix_;
-  FolderLoader loader_;
+  bool held_ = false;
+  std::deque<std::shared_ptr<FolderBrowser::Batch>> waiting_;
+  // Last: its thread ends before anything it hands batches to goes.
+  FolderBrowser browser_;
 };
 
 }  // namespace qarn::gui

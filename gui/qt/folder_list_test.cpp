@@ -1,6 +1,6 @@
 // The folder list on real folders: what it shows under a mask, its order,
-// its reading in the background, what it says of a folder it cannot read,
-// following changes on disk, renaming and dropping.
+// its reading in the background, what it says of a folder it cannot read or
+// that has gone, following changes on disk, renaming and dropping.
 #include "folder_list.h"
 
 #include <sys/stat.h>
@@ -15,7 +15,6 @@
 #include <QTest>
 #include <atomic>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -94,7 +93,8 @@ class FolderListTest : public QObject {
                              QString::fromUtf8("ÉTÉ.TXT")};
     QTest::newRow("every name") << "*.*" << all;
     QTest::newRow("star") << "*" << all;
-    QTest::newRow("empty shows every file") << "" << all;
+    // As a run takes: an empty mask takes no file.
+    QTest::newRow("empty shows no file") << "" << QStringList{"sub"};
     QTest::newRow("extension, letter case ignored")
         << "*.txt" << QStringList{"sub", "notes.txt", QString::fromUtf8("ÉTÉ.TXT")};
     QTest::newRow("non-ASCII letters fold too")
@@ -117,9 +117,9 @@ class FolderListTest : public QObject {
     QVERIFY(Show(model, folder.Bytes()));
     QCOMPARE(Names(model), shown);
 
-    // Changing the mask filters what was read, at once.
+    // Changing the mask reads the folder anew.
     model.SetFilter(QStringLiteral("*.pdf"));
-    QCOMPARE(Names(model), (QStringList{"sub", "Report.PDF"}));
+    QTRY_COMPARE_WITH_TIMEOUT(Names(model), (QStringList{"sub", "Report.PDF"}), kPatienceMs);
   }
 
   void foldersComeFirstWhicheverWayItSorts_data() {
@@ -204,28 +204,6 @@ class FolderListTest : public QObject {
     QVERIFY(fileSystem.ended);
   }
 
-  void theSortOfALargeFolderStopsWhenAsked() {
-    // After the listing comes the sort, long for 100,000 names: it looks at
-    // the stop between its steps, so a close waits for one step at most.
-    std::vector<int> items(200000);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      items[i] = static_cast<int>(items.size() - i);
-    }
-    std::stop_source stop;
-    std::size_t comparisons = 0;
-    const bool sorted = SortUnlessStopped(
-        items,
-        [&](int a, int b) {
-          ++comparisons;
-          stop.request_stop();
-          return a < b;
-        },
-        stop.get_token());
-    QVERIFY(!sorted);
-    // One step sorts 4,096 items; the whole sort takes millions.
-    QVERIFY2(comparisons < 100000, qPrintable(QString::number(comparisons)));
-  }
-
   void refreshKeepsTheRowsUntilTheFreshOnesArrive() {
     Folder folder;
     folder.Write("a.txt");
@@ -289,7 +267,7 @@ class FolderListTest : public QObject {
     list.ShowFolder(folder.Bytes("locked"));
     QTRY_VERIFY_WITH_TIMEOUT(!list.model().Loading(), kPatienceMs);
     QCOMPARE(list.model().rowCount(), 0);
-    QVERIFY2(list.Notice().startsWith(QStringLiteral("This folder cannot be read.")) &&
+    QVERIFY2(list.Notice().startsWith(QStringLiteral("This folder cannot be read: ")) &&
                  list.Notice().contains(QStringLiteral("Permission denied")),
              qPrintable(list.Notice()));
     // A folder that can be read, empty or not, says nothing.
@@ -311,11 +289,30 @@ class FolderListTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(Names(list.model()), (QStringList{"sub", "a.txt", "b.txt"}),
                               kPatienceMs);
     QCOMPARE(changed.first().first().toByteArray(), folder.Bytes());
+    // And one that leaves it.
+    QVERIFY(::unlink(folder.Bytes("a.txt").constData()) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(Names(list.model()), (QStringList{"sub", "b.txt"}), kPatienceMs);
     // A change further down is not the list's.
     changed.clear();
     folder.Write("sub/c.txt");
-    QTest::qWait(600);
+    QTest::qWait(1500);
     QVERIFY(changed.isEmpty());
+  }
+
+  void aFolderThatGoesSaysSo() {
+    Folder folder;
+    folder.MakeFolder("doomed");
+    folder.Write("doomed/a.txt");
+    FolderList list;
+    list.ShowFolder(folder.Bytes("doomed"));
+    QTRY_VERIFY_WITH_TIMEOUT(!list.model().Loading(), kPatienceMs);
+    QVERIFY(list.Notice().isEmpty());
+
+    QVERIFY(::unlink(folder.Bytes("doomed/a.txt").constData()) == 0);
+    QVERIFY(::rmdir(folder.Bytes("doomed").constData()) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list.Notice(), QStringLiteral("This folder is not there any more."),
+                              kPatienceMs);
+    QCOMPARE(list.model().rowCount(), 0);
   }
 
   void aBurstOfChangesIsReadOnce() {
@@ -330,7 +327,7 @@ class FolderListTest : public QObject {
     const int files = 40;
     for (int i = 0; i < files; ++i) folder.Write("f" + QByteArray::number(i));
     QTRY_COMPARE_WITH_TIMEOUT(list.model().rowCount(), files, kPatienceMs);
-    QTest::qWait(600);
+    QTest::qWait(1500);
     QVERIFY2(loaded.size() <= 2, qPrintable(QString::number(loaded.size())));
   }
 
@@ -342,7 +339,7 @@ class FolderListTest : public QObject {
 
     list.SetWatchPaused(true);
     folder.Write("during.txt");
-    QTest::qWait(600);
+    QTest::qWait(1500);
     QCOMPARE(list.model().rowCount(), 0);
     list.SetWatchPaused(false);
     QTRY_COMPARE_WITH_TIMEOUT(Names(list.model()), QStringList{"during.txt"}, kPatienceMs);
@@ -351,14 +348,17 @@ class FolderListTest : public QObject {
   void renamesInPlaceWithoutEverReplacing_data() {
     QTest::addColumn<QString>("newName");
     QTest::addColumn<bool>("renamed");
-    QTest::newRow("free name") << "c.txt" << true;
-    QTest::newRow("name of another file") << "b.txt" << false;
-    QTest::newRow("with a slash") << "x/c.txt" << false;
-    QTest::newRow("empty") << "" << false;
+    QTest::addColumn<QString>("failure");  // after the path of a.txt
+    QTest::newRow("free name") << "c.txt" << true << "";
+    QTest::newRow("name of another file") << "b.txt" << false << "): File exists";
+    QTest::newRow("with a slash") << "x/c.txt" << false << "): \"x/c.txt\" is not a name";
+    // Both lists give an emptied name up, as an edit cancelled.
+    QTest::newRow("empty") << "" << false << "";
   }
   void renamesInPlaceWithoutEverReplacing() {
     QFETCH(QString, newName);
     QFETCH(bool, renamed);
+    QFETCH(QString, failure);
     Folder folder;
     folder.Write("a.txt");
     folder.Write("b.txt");
@@ -370,12 +370,13 @@ class FolderListTest : public QObject {
     QCOMPARE(model.setData(a, newName, Qt::EditRole), renamed);
     QCOMPARE(folder.Exists("a.txt"), !renamed);
     QCOMPARE(folder.Read("b.txt"), QByteArray("b.txt"));
-    QCOMPARE(failed.size(), renamed ? 0 : 1);
+    QCOMPARE(failed.size(), failure.isEmpty() ? 0 : 1);
     if (renamed) {
       QCOMPARE(folder.Read(QFile::encodeName(newName)), QByteArray("a.txt"));
       QCOMPARE(a.data().toString(), newName);
-    } else {
-      QCOMPARE(failed[0][0].toString(), "Cannot rename a.txt to " + newName);
+    } else if (!failure.isEmpty()) {
+      QCOMPARE(failed[0][0].toString(),
+               "rename(" + QFile::decodeName(folder.Bytes("a.txt")) + failure);
     }
   }
 
@@ -404,8 +405,8 @@ class FolderListTest : public QObject {
     QCOMPARE(moved[0][0].value<QList<QByteArray>>(),
              (QList<QByteArray>{folder.Bytes("sub"), folder.Bytes()}));
     QCOMPARE(failed.size(), 1);
-    QCOMPARE(failed[0][0].toString(), QStringLiteral("1 item could not be moved"));
-    QVERIFY(failed[0][1].toString().contains(QStringLiteral("b.txt: File exists")));
+    QCOMPARE(failed[0][0].toString(),
+             "rename(" + QFile::decodeName(folder.Bytes("b.txt")) + "): File exists");
   }
 
   void namesThatAreNotUtf8KeepTheirBytes() {
@@ -421,6 +422,7 @@ class FolderListTest : public QObject {
     QCOMPARE(EntriesFromMime(mime.get()), QList<QByteArray>{folder.Bytes(name)});
     // The whole name matches a mask although it is no text.
     model.SetFilter(QStringLiteral("caf*.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(!model.Loading(), kPatienceMs);
     QCOMPARE(model.rowCount(), 1);
   }
 

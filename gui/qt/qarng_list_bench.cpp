@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
     longestPause = std::max(longestPause, now - lastTick);
     lastTick = now;
   });
-  QObject::connect(&list.model(), &QAbstractItemModel::rowsInserted, [&] {
-    if (firstRows < 0) firstRows = clock.elapsed();
+  // Each batch of rows comes as a reset of the model.
+  QObject::connect(&list.model(), &QAbstractItemModel::modelReset, [&] {
+    if (firstRows < 0 && list.model().rowCount() > 0) firstRows = clock.elapsed();
   });
   QObject::connect(&list.model(), &qarn::gui::FolderListModel::loaded, [&] {
     const qint64 filled = clock.elapsed();

@@ -234,6 +234,8 @@ void TForm1::SetBusy(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
   const int menus = GetMenuItemCount(mm1);
+  // The run's own moves are read once, after it.
+  lv1.SetWatchPaused(busy);
   if (busy) {
     savedFocus_ = GetFocus();
     // Every control but the Order button, which the core makes a Cancel

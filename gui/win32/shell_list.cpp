@@ -47,15 +47,17 @@ bool HasOwnIcon(const std::wstring& name) {
 }  // namespace
 
 ShellList::ShellList()
-    : browser_(SystemFileSystem(), [this](std::shared_ptr<gui::FolderBrowser::Batch> batch) {
-        bool first = false;
-        {
-          const std::lock_guard lock(batchesMutex_);
-          first = batches_.empty();
-          batches_.push_back(std::move(batch));
-        }
-        if (first) PostMessageW(list_, rowsMessage_, 0, 0);
-      }) {}
+    : browser_(SystemFileSystem(),
+               [this](std::shared_ptr<gui::FolderBrowser::Batch> batch) {
+                 bool first = false;
+                 {
+                   const std::lock_guard lock(batchesMutex_);
+                   first = batches_.empty();
+                   batches_.push_back(std::move(batch));
+                 }
+                 if (first) PostMessageW(list_, rowsMessage_, 0, 0);
+               }),
+      changes_([this] { PostMessageW(list_, changedMessage_, 0, 0); }) {}
 
 void ShellList::Create(HWND parent, int id, Dpi dpi) {
   list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
@@ -65,6 +67,7 @@ void ShellList::Create(HWND parent, int id, Dpi dpi) {
                           GetModuleHandleW(nullptr), nullptr);
   SetWindowTheme(list_, L"Explorer", nullptr);
   rowsMessage_ = RegisterWindowMessageW(L"Quarrin.FolderRows");
+  changedMessage_ = RegisterWindowMessageW(L"Quarrin.FolderChanged");
   SetWindowSubclass(list_, ListProc, 1, reinterpret_cast<DWORD_PTR>(this));
   ListView_SetExtendedListViewStyle(
       list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP | LVS_EX_LABELTIP);
@@ -101,6 +104,10 @@ LRESULT CALLBACK ShellList::ListProc(HWND list, UINT message, WPARAM wParam, LPA
     self->TakeRows();
     return 0;
   }
+  if (message == self->changedMessage_) {
+    self->Refresh();
+    return 0;
+  }
   if (message == WM_PAINT) {
     const LRESULT painted = DefSubclassProc(list, message, wParam, lParam);
     self->PaintState();
@@ -117,6 +124,8 @@ LRESULT CALLBACK ShellList::ListProc(HWND list, UINT message, WPARAM wParam, LPA
 void ShellList::ShowFolder(PCIDLIST_ABSOLUTE pidl, const std::wstring& path) {
   folder_ = ClonePidl(pidl);
   path_ = IsEmptyPidl(pidl) ? std::wstring() : path;
+  // Watched before it is read: nothing that arrives meanwhile goes unseen.
+  changes_.Watch(path_);
   Reload(false);
 }
 
@@ -126,7 +135,12 @@ void ShellList::SetFilter(const std::wstring& mask) {
 }
 
 void ShellList::Refresh() {
-  if (folder_) Reload(true);
+  if (!folder_) return;
+  // Watched anew: a watch holds its folder open, and a folder removed while
+  // it is held lingers (Windows deletes it once the last handle closes),
+  // while a folder made again under its name is another one to watch.
+  changes_.Watch(path_);
+  Reload(true);
 }
 
 void ShellList::Reload(bool keepRows) {

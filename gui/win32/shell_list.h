@@ -4,8 +4,10 @@
 // folder opens it. A folder of the file system is the core's folder browser
 // (gui/core/folder_browser.h), whose rows come in from its thread while the
 // window goes on answering; they are drawn on demand (an owner-data list), so
-// a folder of many files costs little. Only a folder without a path (the
-// desktop's namespace, This PC) is read here, through the shell.
+// a folder of many files costs little. A folder of the file system is read
+// again when it changes on disk (gui/core/folder_changes.h). Only a folder
+// without a path (the desktop's namespace, This PC) is read here, through
+// the shell.
 #pragma once
 
 #include <deque>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "folder_browser.h"
+#include "folder_changes.h"
 #include "folder_rows.h"
 #include "win32_ui.h"
 #include "window_basics.h"
@@ -52,6 +55,9 @@ class ShellList {
   void SetFilter(const std::wstring& mask);
   /// Reads the shown folder afresh.
   void Refresh();
+  /// While paused the list does not follow changes of its folder on disk
+  /// (a run of the window's own); on resuming it reads the folder again.
+  void SetWatchPaused(bool paused) { changes_.SetPaused(paused); }
   /// Whether the shown folder is still being read.
   bool Reading() const { return !ReadThroughShell() && browser_.Reading(); }
   /// Folders moved into from a drop: the core's move, its failures' texts.
@@ -119,6 +125,7 @@ class ShellList {
   // The rows of a folder read through the shell.
   std::vector<ShellRow> shellRows_;
   UINT rowsMessage_ = 0;
+  UINT changedMessage_ = 0;  // the folder changed on disk
   // Batches from the browser's thread, waiting for the window's.
   std::mutex batchesMutex_;
   std::deque<std::shared_ptr<gui::FolderBrowser::Batch>> batches_;
@@ -129,8 +136,9 @@ class ShellList {
   mutable std::unordered_map<std::wstring, std::pair<int, std::wstring>> ownIcons_;
   gui::RowOrder order_;
   int dropTarget_ = -1;
-  // Last: its thread ends before anything it hands batches to goes.
+  // Last: their threads end before anything they hand their news to goes.
   gui::FolderBrowser browser_;
+  gui::FolderChanges changes_;
 };
 
 }  // namespace qarn::win32

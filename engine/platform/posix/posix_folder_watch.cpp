@@ -28,6 +28,8 @@ Text ErrorText(int error) { return std::strerror(error); }
 // or given other times (an age limit reads them). Moves out of the folder,
 // the run's own included, are no news; nor are opens and reads.
 constexpr std::uint32_t kFileEvents = IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB;
+// A list of the folder also shows what leaves it.
+constexpr std::uint32_t kDepartures = IN_DELETE | IN_MOVED_FROM;
 constexpr std::uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 
 // Whether descriptor `fd` of process `pid` was opened for writing, by the
@@ -248,7 +250,8 @@ bool IgnoreLeaseBreaks() {
 
 }  // namespace
 
-std::unique_ptr<FolderWatch> WatchFolder(const Text& path, StopSource& stop, OpResult& error) {
+std::unique_ptr<FolderWatch> WatchFolder(const Text& path, StopSource& stop, OpResult& error,
+                                         WatchFor watchFor) {
   auto fail = [&error](const Text& what) {
     error = {Status::Other, what + QARN_T(": ") + ErrorText(errno)};
     return nullptr;
@@ -256,7 +259,9 @@ std::unique_ptr<FolderWatch> WatchFolder(const Text& path, StopSource& stop, OpR
   const int inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (inotify < 0) return fail(QARN_T("inotify_init1"));
   struct stat folder {};
-  if (inotify_add_watch(inotify, path.c_str(), kFileEvents | kFolderGone | IN_ONLYDIR) < 0 ||
+  const std::uint32_t events =
+      kFileEvents | kFolderGone | (watchFor == WatchFor::AnyChange ? kDepartures : 0);
+  if (inotify_add_watch(inotify, path.c_str(), events | IN_ONLYDIR) < 0 ||
       stat(path.c_str(), &folder) != 0 || !IgnoreLeaseBreaks()) {
     const int saved = errno;
     close(inotify);

@@ -99,11 +99,12 @@ HANDLE OpenParentOf(HANDLE folder) {
 
 class WinFolderWatch final : public FolderWatch {
  public:
-  WinFolderWatch(const Text& path, HANDLE folder, std::optional<FileIdentity> id, StopSource& stop)
+  WinFolderWatch(const Text& path, HANDLE folder, std::optional<FileIdentity> id, StopSource& stop,
+                 DWORD notify)
       : prefix_(path + L"\\"),
         identity_(id),
         stop_(stop),
-        folder_(folder, kNotify),
+        folder_(folder, notify),
         // A folder's own removal or rename shows in the folder above it.
         parent_(OpenParentOf(folder), FILE_NOTIFY_CHANGE_DIR_NAME) {}
   ~WinFolderWatch() override { Release(); }
@@ -281,14 +282,20 @@ class WinFolderWatch final : public FolderWatch {
 
 }  // namespace
 
-std::unique_ptr<FolderWatch> WatchFolder(const Text& path, StopSource& stop, OpResult& error) {
+std::unique_ptr<FolderWatch> WatchFolder(const Text& path, StopSource& stop, OpResult& error,
+                                         WatchFor watchFor) {
   auto fail = [&error](const Text& what) {
     error = {Status::Other, what + L": " + SystemMessage(GetLastError())};
     return nullptr;
   };
   const HANDLE folder = OpenFolderToWatch(path.c_str());
   if (folder == INVALID_HANDLE_VALUE) return fail(L"CreateFileW");
-  auto watch = std::make_unique<WinFolderWatch>(path, folder, IdentityOfHandle(folder), stop);
+  // A list of the folder also shows its subfolders come and go (files that
+  // leave are name changes already).
+  const DWORD notify =
+      kNotify | (watchFor == WatchFor::AnyChange ? FILE_NOTIFY_CHANGE_DIR_NAME : 0);
+  auto watch =
+      std::make_unique<WinFolderWatch>(path, folder, IdentityOfHandle(folder), stop, notify);
   if (!watch->Listen()) return fail(L"ReadDirectoryChangesW");
   return watch;
 }
