@@ -195,8 +195,12 @@ const std::vector<Wiring>& Wirings() {
          s.ui->edt1->selectAll();
          QTest::keyClicks(s.ui->edt1, QStringLiteral("*.pdf"));
        },
-       [](Scene& s) { return ListNames(*s.ui->lv1).join(", "); }, "sub, a.txt, b.pdf",
-       "sub, b.pdf"},
+       [](Scene& s) {
+         // The list reads the folder again for a new mask.
+         QTest::qWaitFor([&s] { return !s.ui->lv1->model().Loading(); }, kPatienceMs);
+         return ListNames(*s.ui->lv1).join(", ");
+       },
+       "sub, a.txt, b.pdf", "sub, b.pdf"},
       {"edt2, emptied",
        [](Scene& s) {
          s.ui->chk1->setChecked(true);
