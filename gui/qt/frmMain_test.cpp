@@ -268,7 +268,9 @@ class TForm1Test : public QObject {
     QCOMPARE(items, (QStringList{"Sort by file date modified", "Sort by file name extension",
                                  "Sort by file name first character", "Sort by file year modified",
                                  "Sort by file year.month modified", "Sort by file date created",
-                                 "Sort by file year created", "sort by file year.month created"}));
+                                 "Sort by file year created", "sort by file year.month created",
+                                 "Sort by file date taken", "Sort by file year taken",
+                                 "Sort by file year.month taken"}));
   }
 
   void tabGoesFromTheMaskBoxToTheFolderList() {
@@ -871,7 +873,7 @@ class TForm1Test : public QObject {
     QTest::newRow("useage 1 without olderthan") << QByteArray("[Settings]\nuseage=1\n") << "start"
                                                 << "*.*" << byDate << true << true << "0"
                                                 << "";
-    for (const char* number : {"8", "-1"}) {
+    for (const char* number : {"11", "-1"}) {
       QTest::newRow(qPrintable(QStringLiteral("sortingby %1").arg(number)))
           << QByteArray("[Settings]\nsortingby=") + number + "\n"
           << "start"
