@@ -482,6 +482,25 @@ class TForm1Test : public QObject {
     QCOMPARE(form->stat1->Text(), QStringLiteral("Finished !"));
   }
 
+  // A picture of tests/support/make_photos.sh (a ctest fixture), taken in
+  // 2019 and modified in 2023.
+  void aRunByYearTakenPutsAPictureByItsDate() {
+    const QByteArray photos = qgetenv("QARN_PHOTOS");
+    if (photos.isEmpty()) QSKIP("the test pictures were not made (run through ctest)");
+    Folder folder;
+    QVERIFY(
+        QFile::copy(QString::fromLocal8Bit(photos) + "/files/old.jpg", folder.Path() + "/old.jpg"));
+    auto form = FormOn(folder, 9);
+    QVERIFY(form);
+    QCOMPARE(form->cbb1->currentText(), QStringLiteral("Sort by file year taken"));
+    BoxRecorder boxes;
+    boxes.answers = {QMessageBox::Yes};
+    QTest::mouseClick(form->btn1, Qt::LeftButton);
+    QCOMPARE(boxes.Texts().size(), 1);
+    QVERIFY(folder.Exists("2019/old.jpg"));
+    QCOMPARE(form->stat1->Text(), QStringLiteral("Finished !"));
+  }
+
   void withNoSortTypeTheRunIsRefusedAfterTheQuestion() {
     Folder folder;
     folder.Write("a.txt");
