@@ -329,7 +329,7 @@ TEST(OrderFolder, TakenModesKeyByTheDateTakenElseByTheModificationTime) {
   };
   for (const Case& c : cases) {
     Fixture f;
-    f.clock.offsetSeconds = -2 * 3600;
+    f.clock.offsetSeconds = std::int64_t{-2} * 3600;
     for (const TChar* name : {QARN_T("a.jpg"), QARN_T("v.mp4"), QARN_T("notes.txt")}) {
       f.fs.Add(name, File(name));
     }

@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   char exif[32];
-  std::snprintf(exif, sizeof exif, "%04d:%02d:%02d %02d:%02d:%02d", parts->year, parts->month,
-                parts->day, parts->hour, parts->minute, parts->second);
+  const int written =
+      std::snprintf(exif, sizeof exif, "%04d:%02d:%02d %02d:%02d:%02d", parts->year, parts->month,
+                    parts->day, parts->hour, parts->minute, parts->second);
+  if (written <= 0 || static_cast<std::size_t>(written) >= sizeof exif) std::abort();
   const std::optional<qarn::DateParts> again = qarn::ParseTakenDate(exif);
   if (!again || again->year != parts->year || again->month != parts->month ||
       again->day != parts->day || again->hour != parts->hour || again->minute != parts->minute ||

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -33,22 +32,20 @@ ProgramResult Qarn(const std::vector<std::string>& args) {
   return RunProgram(QARN_BINARY, args, {"TZ=UTC", "LC_ALL=", "LC_TIME=C", "LANG=C"});
 }
 
+std::string TwoDigits(int value) {
+  return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
+}
+
 std::string Key(const std::string& sortSwitch, const PhotoRow& row) {
-  char key[32];
-  if (sortSwitch == "-py") {
-    std::snprintf(key, sizeof key, "%d", row.year);
-  } else if (sortSwitch == "-pm") {
-    std::snprintf(key, sizeof key, "%d-%d", row.year, row.month);
-  } else {
-    // The C locale's short date, "%m/%d/%y".
-    std::snprintf(key, sizeof key, "%02d-%02d-%02d", row.month, row.day, row.year % 100);
-  }
-  return key;
+  if (sortSwitch == "-py") return std::to_string(row.year);
+  if (sortSwitch == "-pm") return std::to_string(row.year) + "-" + std::to_string(row.month);
+  // The C locale's short date, "%m/%d/%y".
+  return TwoDigits(row.month) + "-" + TwoDigits(row.day) + "-" + TwoDigits(row.year % 100);
 }
 
 // The test files in a folder of the test's own, as they were made.
 std::vector<PhotoRow> CopyPhotos(const TempFolder& dir, bool keepTimes) {
-  const std::vector<PhotoRow> rows = testing::ReadPhotoTable(Photos() / "photo_dates.txt", false);
+  std::vector<PhotoRow> rows = testing::ReadPhotoTable(Photos() / "photo_dates.txt", false);
   for (const PhotoRow& row : rows) {
     std::filesystem::copy_file(Photos() / "files" / row.name, dir / row.name);
     if (keepTimes) dir.SetModified(row.name, kModified);

@@ -54,7 +54,7 @@ std::wstring Key(const std::wstring& sortSwitch, const PhotoRow& row) {
 // The test files in a folder of the test's own; CopyFileW keeps their
 // modification time, unless `now` is given.
 std::vector<PhotoRow> CopyPhotos(const TempFolder& dir, long long now = -1) {
-  const std::vector<PhotoRow> rows =
+  std::vector<PhotoRow> rows =
       testing::ReadPhotoTable(std::filesystem::path(Photos() + L"\\photo_dates.txt"), true);
   for (const PhotoRow& row : rows) {
     const std::wstring name = Wide(row.name);
