@@ -70,7 +70,7 @@ bool IsNumber(TextView text) {
 const std::vector<Text>& Banner() {
   static const std::vector<Text> lines = [] {
     const std::string border(64, '#');
-    const std::array<std::string_view, 19> body = {
+    const std::array<std::string_view, 22> body = {
         "Quarrin - v" QARN_VERSION_SHORT,
         "Automaticly orgenaize files from a single folder",
         "into sub folders",
@@ -84,6 +84,9 @@ const std::vector<Text>& Banner() {
         "-cd :sort files into subfolders by date created",
         "-cy :sort files into subfolders by year created",
         "-cm :sort files into subfolders by year.month created",
+        "-pd :sort files into subfolders by date taken",
+        "-py :sort files into subfolders by year taken",
+        "-pm :sort files into subfolders by year.month taken",
         "-t  :sort files into subfolders by file types",
         "-a  :sort files into subfolders by first character",
         "",

@@ -26,9 +26,9 @@ TEST(ToOlderThan, UpToTheLargest32BitValue) {
   EXPECT_EQ(ToOlderThan(QARN_T("99999999999999999999999")), std::nullopt);
 }
 
-TEST(Banner, TwentyOneLinesOfSixtyFourCharacters) {
+TEST(Banner, TwentyFourLinesOfSixtyFourCharacters) {
   const std::vector<Text>& lines = Banner();
-  ASSERT_EQ(lines.size(), 21u);
+  ASSERT_EQ(lines.size(), 24u);
   for (const Text& line : lines) {
     EXPECT_EQ(line.size(), 64u);
     EXPECT_EQ(line.front(), QARN_T('#'));
@@ -39,10 +39,14 @@ TEST(Banner, TwentyOneLinesOfSixtyFourCharacters) {
   EXPECT_EQ(lines[2], QARN_T("# Automaticly orgenaize files from a single folder             #"));
   EXPECT_EQ(lines[5], QARN_T("# Usage: Qarn [FolderPath] [FilesMask] [-SortType] [OlderThan] #"));
   EXPECT_EQ(lines[6], QARN_T("# Example: Qarn c:\\test *.* -md 100                            #"));
-  EXPECT_EQ(lines[14], QARN_T("# -t  :sort files into subfolders by file types                #"));
-  EXPECT_EQ(lines[17], QARN_T("# OlderThan: Apply for files older than X days (enter a number)#"));
+  EXPECT_EQ(lines[13], QARN_T("# -cm :sort files into subfolders by year.month created        #"));
+  EXPECT_EQ(lines[14], QARN_T("# -pd :sort files into subfolders by date taken                #"));
+  EXPECT_EQ(lines[15], QARN_T("# -py :sort files into subfolders by year taken                #"));
+  EXPECT_EQ(lines[16], QARN_T("# -pm :sort files into subfolders by year.month taken          #"));
+  EXPECT_EQ(lines[17], QARN_T("# -t  :sort files into subfolders by file types                #"));
+  EXPECT_EQ(lines[20], QARN_T("# OlderThan: Apply for files older than X days (enter a number)#"));
   EXPECT_EQ(lines[0], Text(64, QARN_T('#')));
-  EXPECT_EQ(lines[20], Text(64, QARN_T('#')));
+  EXPECT_EQ(lines[23], Text(64, QARN_T('#')));
 }
 
 TEST(CheckParameters, RefusesInTheFixedOrderWithOneMessage) {

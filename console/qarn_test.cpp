@@ -665,7 +665,7 @@ TEST(RunQarn, HelpShowsTheUnchangedBannerThenTheOptions) {
   Console console;
   EXPECT_EQ(console.Run({QARN_T("--help")}), kExitOk);
   const std::vector<Text>& banner = Banner();
-  ASSERT_EQ(banner.size(), 21u);
+  ASSERT_EQ(banner.size(), 24u);
   const Text title = QARN_T("# Quarrin - v") + AsciiText(QARN_VERSION_SHORT);
   EXPECT_EQ(banner[1], title + Text(63 - title.size(), QARN_T(' ')) + QARN_T("#"));
   std::vector<Text> expected = banner;

@@ -1,5 +1,7 @@
 #include "age_filter.h"
 
+#include <cmath>
+
 #include "run_error.h"
 
 namespace qarn {
@@ -49,6 +51,16 @@ bool IsFileModifiedOldEnough(const EntryInfo& info, const EntryPath& path, std::
                              UnixTime now) {
   if (olderThan == 0) return true;
   return OldEnough(GetFileModifiedDate(info, path), olderThan, now);
+}
+
+UnixTime TakenMoment(const DateParts& takenLocal, UnixTime now, const DateParts& nowLocal) {
+  const double days = EncodeDateTime(takenLocal) - EncodeDateTime(nowLocal);
+  return {now.seconds + std::llround(days * 86400.0), 0};
+}
+
+bool IsTakenOldEnough(UnixTime taken, std::int32_t olderThan, UnixTime now) {
+  if (olderThan == 0) return true;
+  return OldEnough(taken, olderThan, now);
 }
 
 bool IsFileOldEnough(const EntryInfo& info, std::int32_t olderThan, UnixTime now) {

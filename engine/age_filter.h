@@ -38,6 +38,15 @@ bool IsFileModifiedOldEnough(const EntryInfo& info, const EntryPath& path, std::
 /// its distance, so for it this is the first such moment after its date.
 UnixTime ComesOfAge(UnixTime fileTime, std::int32_t olderThan);
 
+/// The moment a picture or video taken at the local wall-clock time
+/// `takenLocal` stands for in the age tests: as far from `now` as the local
+/// time then (`nowLocal`) is from it.
+UnixTime TakenMoment(const DateParts& takenLocal, UnixTime now, const DateParts& nowLocal);
+
+/// True when `taken` (a TakenMoment or a moment in UTC) is at least
+/// `olderThan` whole days from `now`. With `olderThan` 0 always true.
+bool IsTakenOldEnough(UnixTime taken, std::int32_t olderThan, UnixTime now);
+
 /// The same by the creation time.
 bool IsFileOldEnough(const EntryInfo& info, std::int32_t olderThan, UnixTime now);
 

@@ -120,16 +120,19 @@ Text FormatShortDate(DateTime value, const DateSettings& settings) {
 Text MakeDateKey(SortType type, const DateParts& local, const DateSettings& settings) {
   switch (type) {
     case SortType::DateModified:
-    case SortType::DateCreated: {
+    case SortType::DateCreated:
+    case SortType::DateTaken: {
       Text key = FormatShortDateOf(local, settings);
       std::replace(key.begin(), key.end(), QARN_T('/'), QARN_T('-'));
       return key;
     }
     case SortType::YearModified:
     case SortType::YearCreated:
+    case SortType::YearTaken:
       return Digits(local.year, 1);
     case SortType::YearMonthModified:
     case SortType::YearMonthCreated:
+    case SortType::YearMonthTaken:
       return Digits(local.year, 1) + QARN_T('-') + Digits(local.month, 1);
     case SortType::None:
     case SortType::Extension:

@@ -35,9 +35,9 @@ DateSettings LoadDateSettings();
 /// The date of `value` written by settings.ShortDateFormat.
 Text FormatShortDate(DateTime value, const DateSettings& settings);
 
-/// The subfolder key of a date sort type (1, 4, 5, 6, 7, 8) for the local
-/// calendar fields that the sort type reads (of the modification or creation
-/// time). Date text keys have every "/" replaced by "-"; year and year-month
+/// The subfolder key of a date sort type (1, 4-11) for the local calendar
+/// fields that the sort type reads (of the modification or creation time, or
+/// the date taken). Date text keys have every "/" replaced by "-"; year and year-month
 /// keys come from the fields themselves.
 Text MakeDateKey(SortType type, const DateParts& local, const DateSettings& settings);
 

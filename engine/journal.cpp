@@ -501,7 +501,7 @@ class JournalReader {
       unsigned sort = 0;
       if (auto why = ReadNumber(f[1], sort)) return why;
       if (sort < static_cast<unsigned>(SortType::DateModified) ||
-          sort > static_cast<unsigned>(SortType::YearMonthCreated)) {
+          sort > static_cast<unsigned>(kSortTypeCount)) {
         return kNumberOutOfRange;
       }
       run_.sortType = static_cast<SortType>(sort);
@@ -597,9 +597,9 @@ class JournalReader {
   bool haveFolder_ = false;
   bool haveIdentity_ = false;
   bool haveSort_ = false;
-  std::vector<JournalRun::Move> moves_;  // every move written down, by number
-  std::vector<bool> read_;               // whether each could be read
-  std::vector<std::size_t> kept_;        // the numbers of those not struck out
+  std::vector<JournalRun::Move> moves_;                      // every move written down, by number
+  std::vector<bool> read_;                                   // whether each could be read
+  std::vector<std::size_t> kept_;                            // the numbers of those not struck out
   std::vector<std::optional<JournalRun::Created>> created_;  // none: unreadable
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <variant>
 
 #include "age_filter.h"
 #include "foresight.h"
@@ -39,26 +40,50 @@ Text TrimKey(Text key) {
   return key.substr(begin, end - begin);
 }
 
+/// The date a picture or video was taken: the local calendar fields for its
+/// key, and the moment its age counts from.
+struct Taken {
+  DateParts local;
+  UnixTime moment;
+};
+
+std::optional<Taken> TakenOf(const EntryPath& path, const RunEnvironment& env) {
+  TakenDateReader& reader = env.takenDates != nullptr ? *env.takenDates : SystemTakenDateReader();
+  const std::optional<TakenTime> taken = reader.TakenDate(path.Join());
+  if (!taken) return std::nullopt;
+  if (const UnixTime* utc = std::get_if<UnixTime>(&*taken)) {
+    return Taken{env.clock.LocalParts(*utc), *utc};
+  }
+  const DateParts& local = std::get<DateParts>(*taken);
+  const UnixTime now = env.clock.Now();
+  return Taken{local, TakenMoment(local, now, env.clock.LocalParts(now))};
+}
+
+// A file that tells no date taken counts by its modification time, as in the
+// modification modes.
 bool PassesAgeTest(const OrderRequest& request, const EntryInfo& info, const EntryPath& path,
-                   const RunEnvironment& env) {
+                   const std::optional<Taken>& taken, const RunEnvironment& env) {
   if (request.OlderThan == 0) return true;
   const UnixTime now = env.clock.Now();
   const bool creation = UsesCreationTime(request.SortType);
-  if (creation ? IsFileOldEnough(info, request.OlderThan, now)
-               : IsFileModifiedOldEnough(info, path, request.OlderThan, now)) {
+  if (taken      ? IsTakenOldEnough(taken->moment, request.OlderThan, now)
+      : creation ? IsFileOldEnough(info, request.OlderThan, now)
+                 : IsFileModifiedOldEnough(info, path, request.OlderThan, now)) {
     return true;
   }
   // A file that has gone has no age to wait for.
   if (env.filter != nullptr && (!creation || info.creationKnown)) {
-    const UnixTime fileTime =
-        creation ? GetFileCreationDate(info, now) : GetFileModifiedDate(info, path);
+    const UnixTime fileTime = taken      ? taken->moment
+                              : creation ? GetFileCreationDate(info, now)
+                                         : GetFileModifiedDate(info, path);
     env.filter->TooYoung(path.name, ComesOfAge(fileTime, request.OlderThan));
   }
   return false;
 }
 
 Text KeyOf(const OrderRequest& request, const EntryInfo& info, const EntryPath& path,
-           const RunEnvironment& env) {
+           const std::optional<Taken>& taken, const RunEnvironment& env) {
+  if (taken) return TrimKey(MakeDateKey(request.SortType, taken->local, env.dateSettings));
   switch (request.SortType) {
     case SortType::Extension:
       return ExtensionKey(path.name);
@@ -72,6 +97,7 @@ Text KeyOf(const OrderRequest& request, const EntryInfo& info, const EntryPath& 
           MakeDateKey(request.SortType, env.clock.LocalParts(created), env.dateSettings));
     }
     default: {
+      // The modification modes, and a picture or video that tells no date taken.
       const UnixTime modified = GetFileModifiedDate(info, path);
       return TrimKey(
           MakeDateKey(request.SortType, env.clock.LocalParts(modified), env.dateSettings));
@@ -154,13 +180,15 @@ RunSummary OrderFolder(const OrderRequest& request, ProgressSink& sink, const Ru
         if (info.isDirectory) continue;
       }
       const EntryPath path{folderPrefix, name};
-      if (!PassesAgeTest(request, info, path, env)) {
+      std::optional<Taken> taken;
+      if (UsesTakenDate(request.SortType)) taken = TakenOf(path, env);
+      if (!PassesAgeTest(request, info, path, taken, env)) {
         ++summary.tooRecent;
         continue;
       }
       if (env.filter != nullptr && !env.filter->Consider(name)) continue;
 
-      const Text key = KeyOf(request, info, path, env);
+      const Text key = KeyOf(request, info, path, taken, env);
       ++summary.tried;
       // A key that names the folder itself (".profile" by its first
       // character, "notes." by its empty extension): the file is where it

@@ -9,6 +9,7 @@
 #include "file_system.h"
 #include "journal.h"
 #include "sort_type.h"
+#include "taken_date.h"
 #include "text.h"
 
 namespace qarn {
@@ -122,6 +123,9 @@ struct RunEnvironment {
   /// file system (1: one at a time, as on a local disk); 0: as many as the
   /// file system calls for (Folder::MovesInFlight).
   std::size_t movesInFlight = 0;
+  /// Reads the dates pictures and videos were taken, for the sort types
+  /// that use them; none: the system's reader (SystemTakenDateReader).
+  TakenDateReader* takenDates = nullptr;
 };
 
 /// What a completed run did: files it tried to move, and of those the ones

@@ -8,6 +8,7 @@
 
 #include "fake_file_system.h"
 #include "fake_journal_store.h"
+#include "fake_taken_date_reader.h"
 #include "progress_lines.h"
 #include "run_error.h"
 
@@ -170,6 +171,10 @@ TEST(OrderFolder, StartLineFollowsTheProgramsWording) {
        QARN_T("Processing, sort by file modified year *.*...")},
       {SortType::YearMonthCreated, Wording::Window,
        QARN_T("Processing, sort by file year.month created *.*...")},
+      {SortType::YearTaken, Wording::Console, QARN_T("Processing, sort by file year taken *.*...")},
+      {SortType::YearTaken, Wording::Window, QARN_T("Processing, sort by file taken year *.*...")},
+      {SortType::YearMonthTaken, Wording::Console,
+       QARN_T("Processing, sort by file year.month taken *.*...")},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -401,6 +406,84 @@ TEST(OrderFolder, AStopEndsTheRunBetweenFilesWithTheJournalTellingEachMoveMade) 
         EXPECT_FALSE(f.fs.At(move.name).has_value()) << move.name;
         EXPECT_TRUE(f.fs.At(Join(move.key, move.name)).has_value()) << move.name;
       }
+    }
+  }
+}
+
+// 2019-12-31 23:59:59 on the camera's clock.
+DateParts NewYearsEve() { return {2019, 12, 31, 23, 59, 59, 0, 2}; }
+
+TEST(OrderFolder, TakenModesKeyByTheDateTakenElseByTheModificationTime) {
+  struct Case {
+    SortType type;
+    Text wallClock;  // key of the picture with a wall-clock date
+    Text utc;        // of the video whose header says 2020-01-01 00:30 UTC
+    Text none;       // of the file that tells no date: its modification time's
+  };
+  // Local time is two hours behind UTC: the video was taken on New Year's
+  // Eve 22:30 here.
+  const std::vector<Case> cases = {
+      {SortType::DateTaken, QARN_T("12-31-19"), QARN_T("12-31-19"), QARN_T("6-5-24")},
+      {SortType::YearTaken, QARN_T("2019"), QARN_T("2019"), QARN_T("2024")},
+      {SortType::YearMonthTaken, QARN_T("2019-12"), QARN_T("2019-12"), QARN_T("2024-6")},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.clock.offsetSeconds = std::int64_t{-2} * 3600;
+    for (const TChar* name : {QARN_T("a.jpg"), QARN_T("v.mp4"), QARN_T("notes.txt")}) {
+      f.fs.Add(name, File(name));
+    }
+    FakeTakenDateReader reader;
+    reader.dates[Join(f.folder, QARN_T("a.jpg"))] = NewYearsEve();
+    reader.dates[Join(f.folder, QARN_T("v.mp4"))] = UnixTime{1577838600, 0};
+    OrderRequest request{f.folder, QARN_T("*.*"), c.type, 0};
+    RunEnvironment env{f.fs, f.clock, f.dates, Wording::Console};
+    env.takenDates = &reader;
+    OrderFolder(request, f.sink, env);
+
+    EXPECT_TRUE(f.fs.At(Join(c.wallClock, QARN_T("a.jpg")))) << c.wallClock;
+    EXPECT_TRUE(f.fs.At(Join(c.utc, QARN_T("v.mp4")))) << c.utc;
+    EXPECT_TRUE(f.fs.At(Join(c.none, QARN_T("notes.txt")))) << c.none;
+    EXPECT_EQ(reader.asked.size(), 3u);
+  }
+}
+
+TEST(OrderFolder, TakenModesCountTheAgeFromTheDateTaken) {
+  struct Case {
+    const char* what;
+    std::optional<TakenTime> taken;
+    std::int64_t modifiedAgo;
+    bool moved;
+    std::int64_t comesOfAge;  // heard by the filter when not moved
+  };
+  const std::int64_t minute = 60;
+  // Local time is UTC here.
+  DateParts fourDaysAgo = DecodeDateTime(DateTimeFromUnix({kNow - 4 * kDay, 0}));
+  DateParts twoDaysAgo = DecodeDateTime(DateTimeFromUnix({kNow - 2 * kDay, 0}));
+  const std::vector<Case> cases = {
+      {"taken long before it was written", fourDaysAgo, minute, true, 0},
+      {"taken lately, written long ago", twoDaysAgo, 99 * kDay, false, kNow + kDay},
+      {"a header's moment in UTC", UnixTime{kNow - 3 * kDay - minute, 0}, minute, true, 0},
+      {"no date: by the modification time", std::nullopt, 3 * kDay + minute, true, 0},
+      {"no date, written lately", std::nullopt, 2 * kDay, false, kNow + kDay},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.fs.Add(QARN_T("a.jpg"), File(QARN_T("a"), kNow - c.modifiedAgo));
+    FakeTakenDateReader reader;
+    if (c.taken) reader.dates[Join(f.folder, QARN_T("a.jpg"))] = *c.taken;
+    ScriptedFilter filter;
+    OrderRequest request{f.folder, QARN_T("*.*"), SortType::YearTaken, 3};
+    RunEnvironment env{f.fs, f.clock, f.dates, Wording::Console};
+    env.takenDates = &reader;
+    env.filter = &filter;
+    OrderFolder(request, f.sink, env);
+
+    EXPECT_EQ(!f.fs.At(QARN_T("a.jpg")).has_value(), c.moved) << c.what;
+    if (!c.moved) {
+      EXPECT_EQ(filter.tooYoung,
+                (std::vector<std::pair<Text, std::int64_t>>{{QARN_T("a.jpg"), c.comesOfAge}}))
+          << c.what;
     }
   }
 }

@@ -11,7 +11,7 @@ namespace {
 // The odd spellings ("extention", the lower-case "sort by file year.month
 // created") are kept on purpose: scripts and users match these texts as the
 // programs have always written them. Do not correct them.
-constexpr std::array<SortTypeInfo, 8> kSortTypes = {{
+constexpr std::array<SortTypeInfo, kSortTypeCount> kSortTypes = {{
     {SortType::DateModified, "Sort by file date modified", "-md",
      "Processing, sort by file date modified ", "Processing, sort by file modification date "},
     {SortType::Extension, "Sort by file name extension", "-t",
@@ -30,13 +30,19 @@ constexpr std::array<SortTypeInfo, 8> kSortTypes = {{
     {SortType::YearMonthCreated, "sort by file year.month created", "-cm",
      "Processing, sort by file year.month created ",
      "Processing, sort by file creation year.month "},
+    {SortType::DateTaken, "Sort by file date taken", "-pd", "Processing, sort by file date taken ",
+     "Processing, sort by file date taken "},
+    {SortType::YearTaken, "Sort by file year taken", "-py", "Processing, sort by file taken year ",
+     "Processing, sort by file year taken "},
+    {SortType::YearMonthTaken, "Sort by file year.month taken", "-pm",
+     "Processing, sort by file year.month taken ", "Processing, sort by file year.month taken "},
 }};
 
 }  // namespace
 
 const SortTypeInfo& Info(SortType type) {
   int code = static_cast<int>(type);
-  assert(code >= 1 && code <= 8);
+  assert(code >= 1 && code <= kSortTypeCount);
   return kSortTypes[static_cast<std::size_t>(code - 1)];
 }
 
@@ -54,6 +60,15 @@ bool IsDateMode(SortType type) {
 bool UsesCreationTime(SortType type) {
   return type == SortType::DateCreated || type == SortType::YearCreated ||
          type == SortType::YearMonthCreated;
+}
+
+}  // namespace qarn
+
+namespace qarn {
+
+bool UsesTakenDate(SortType type) {
+  return type == SortType::DateTaken || type == SortType::YearTaken ||
+         type == SortType::YearMonthTaken;
 }
 
 }  // namespace qarn

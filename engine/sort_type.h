@@ -1,4 +1,4 @@
-// The eight sort types and the texts that belong to each.
+// The sort types and the texts that belong to each.
 #pragma once
 
 #include <optional>
@@ -17,7 +17,13 @@ enum class SortType {
   DateCreated = 6,
   YearCreated = 7,
   YearMonthCreated = 8,
+  DateTaken = 9,
+  YearTaken = 10,
+  YearMonthTaken = 11,
 };
+
+/// How many sort types there are: the window codes run from 1 to this.
+inline constexpr int kSortTypeCount = 11;
 
 struct SortTypeInfo {
   SortType type;
@@ -33,10 +39,14 @@ const SortTypeInfo& Info(SortType type);
 /// The sort type named by a console switch, compared exactly.
 std::optional<SortType> SortTypeFromSwitch(std::string_view consoleSwitch);
 
-/// True for the six sort types whose key is a date.
+/// True for the nine sort types whose key is a date.
 bool IsDateMode(SortType type);
 
 /// True for the three sort types that read the creation time.
 bool UsesCreationTime(SortType type);
+
+/// True for the three sort types that read the date a picture or video was
+/// taken (and the modification time of a file that tells none).
+bool UsesTakenDate(SortType type);
 
 }  // namespace qarn

@@ -7,6 +7,7 @@
 
 #include "fake_file_system.h"
 #include "fake_journal_store.h"
+#include "fake_taken_date_reader.h"
 #include "run_error.h"
 
 namespace qarn {
@@ -29,6 +30,7 @@ struct Fixture {
   FakeClock clock;
   DateSettings dates;
   FakeJournalStore journals;
+  FakeTakenDateReader takenDates;
   LineRecorder lines;
 
   Fixture() { clock.now = {kNow, 0}; }
@@ -38,7 +40,9 @@ struct Fixture {
     journals.nowMicroseconds += 1000000;
     LineRecorder sink;
     const OrderRequest request{folder, QARN_T("*.*"), type, 0};
-    return OrderFolder(request, sink, {fs, clock, dates, Wording::Console, &journals});
+    RunEnvironment env{fs, clock, dates, Wording::Console, &journals};
+    env.takenDates = &takenDates;
+    return OrderFolder(request, sink, env);
   }
 
   std::optional<RunSummary> Undo() {
@@ -58,7 +62,9 @@ struct Fixture {
 };
 
 TEST(UndoLastRun, TakesARunBackToExactlyTheFolderBeforeIt) {
-  for (const SortType type : {SortType::Extension, SortType::FirstCharacter}) {
+  // The journal names the sort type; the last one's number reads back too.
+  for (const SortType type :
+       {SortType::Extension, SortType::FirstCharacter, SortType::YearMonthTaken}) {
     Fixture f;
     // An empty subfolder of the user's own, which the run fills: it stays.
     f.fs.Add(QARN_T("txt"), Directory());

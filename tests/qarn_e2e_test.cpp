@@ -94,7 +94,7 @@ TEST(QarnChecks, BannerWithoutArguments) {
   const ProgramResult result = Qarn({});
   EXPECT_EQ(result.exitCode, 0);
   const std::vector<std::string> lines = result.Lines();
-  ASSERT_EQ(lines.size(), 21u);
+  ASSERT_EQ(lines.size(), 24u);
   for (const std::string& line : lines) EXPECT_EQ(line.size(), 64u) << line;
   EXPECT_EQ(lines[5], "# Usage: Qarn [FolderPath] [FilesMask] [-SortType] [OlderThan] #");
 }

@@ -126,13 +126,13 @@ TEST(QarnExeChecks, TheProgramsOwnFolderIsRefusedInEverySpelling) {
   EXPECT_TRUE(dir.Tree().count(L"bin2\\txt\\b.txt")) << neighbour.out;
 }
 
-TEST(QarnExeChecks, BannerOfTwentyOneLinesEndingInCrLf) {
+TEST(QarnExeChecks, BannerOfTwentyFourLinesEndingInCrLf) {
   const ProgramResult result = Qarn(L"");
   EXPECT_EQ(result.exitCode, 0u);
   EXPECT_EQ(result.err, "");
-  ASSERT_EQ(result.out.size(), 21u * 66u);
+  ASSERT_EQ(result.out.size(), 24u * 66u);
   const std::vector<std::string> lines = result.Lines();
-  ASSERT_EQ(lines.size(), 21u);
+  ASSERT_EQ(lines.size(), 24u);
   for (const std::string& line : lines) {
     EXPECT_EQ(line.size(), 64u) << line;
     EXPECT_EQ(line.find('\n'), std::string::npos) << line;

@@ -366,6 +366,34 @@ TEST(QarnGWindow, CancelStopsARunBetweenFilesAndItsJournalTakesBackJustWhatMoved
   window->Menu(IDM_UNDOLASTORDER1);
   EXPECT_EQ(window->Status(), L"Finished ! " + std::to_wstring(moved) + L" moved back");
   EXPECT_EQ(dir.Tree(), before);
+}
+
+// A picture of tests/support/make_photos.sh (a ctest fixture on Linux, found
+// in QARN_PHOTOS), taken in 2019 and modified in 2023.
+TEST(QarnGWindow, OffersTheSortTypesByDateTakenAndOrdersByOne) {
+  wchar_t photos[MAX_PATH] = L"";
+  const DWORD length = GetEnvironmentVariableW(L"QARN_PHOTOS", photos, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) GTEST_SKIP() << "the test pictures were not made";
+  const Answers answers;
+  TempFolder dir;
+  ASSERT_TRUE(CopyFileW((std::wstring(photos) + L"\\files\\old.jpg").c_str(),
+                        (dir / L"old.jpg").c_str(), TRUE));
+  const auto window = StartQarnG(Quoted(dir.path()));
+  ASSERT_NE(window, nullptr);
+  const wchar_t* const items[] = {L"Sort by file date taken", L"Sort by file year taken",
+                                  L"Sort by file year.month taken"};
+  for (int item = 8; item <= 10; ++item) {
+    window->ChooseSortType(item);
+    EXPECT_EQ(window->Text(IDC_CBB1), items[item - 8]);
+    EXPECT_TRUE(window->Enabled(IDC_BTN1));
+  }
+
+  window->ChooseSortType(9);
+  answers.Give({L"Yes"});
+  window->Click(IDC_BTN1);
+  EXPECT_TRUE(testing::WaitUntil([&] { return window->Status() == L"Finished ! 1 moved"; }));
+  EXPECT_EQ(answers.TakeShown().size(), 1u);
+  EXPECT_EQ(dir.Tree(), (std::set<std::wstring>{L"2019\\", L"2019\\old.jpg"}));
 
   window->Menu(IDM_EXIT1);
   EXPECT_EQ(window->WaitForExit(testing::kPatienceMs), 0u);

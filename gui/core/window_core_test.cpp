@@ -156,8 +156,10 @@ TEST(WindowRules, TheSortTypeBoxDecidesWhetherARunCanStart) {
   const std::vector<Case> cases = {
       {"an item's text", QARN_T("Sort by file year created"), QARN_T("Sort by file year created"),
        true},
-      {"the last item", QARN_T("sort by file year.month created"),
+      {"the eighth item", QARN_T("sort by file year.month created"),
        QARN_T("sort by file year.month created"), true},
+      {"the last item", QARN_T("Sort by file year.month taken"),
+       QARN_T("Sort by file year.month taken"), true},
       {"cleared", QARN_T(""), QARN_T("Select a sort type"), false},
       {"other text", QARN_T("by date"), QARN_T("by date"), false},
       {"an item in other case", QARN_T("SORT BY FILE YEAR CREATED"),

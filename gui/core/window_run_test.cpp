@@ -36,6 +36,9 @@ TEST(WindowRun, TheQuestionNamesMaskAgeSortTypeAndFolder) {
       {QARN_T(""), QARN_T(""), 7,
        QARN_T("Continue Moving files:  older then 0 days \n\r"
               "sort by file year.month created into subfolders in: ")},
+      {QARN_T("*.jpg"), QARN_T(""), 8,
+       QARN_T("Continue Moving files: *.jpg older then 0 days \n\r"
+              "Sort by file date taken into subfolders in: ")},
       // As a settings file can leave it: the age is named as it stands.
       {QARN_T("*.*"), QARN_T("3 weeks"), 1,
        QARN_T("Continue Moving files: *.* older then 3 weeks days \n\r"

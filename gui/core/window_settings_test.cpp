@@ -57,6 +57,12 @@ TEST(WindowSettings, SavingWritesTheKeysInOrder) {
        QARN_T("0"),
        true,
        {"mask=", "sortingby=7", "useage=1", "olderthan=0", "journal=1"}},
+      {QARN_T("*.jpg"),
+       9,
+       false,
+       QARN_T("0"),
+       true,
+       {"mask=*.jpg", "sortingby=9", "useage=0", "olderthan=0", "journal=1"}},
   };
   for (const Case& c : cases) {
     ScratchFolder settings;
@@ -222,8 +228,12 @@ TEST(WindowSettings, LoadingAGoodFileFillsEveryControl) {
        true, QARN_T("30")},
       {"useage 1 without olderthan", "[Settings]\nuseage=1\n", false, QARN_T("*.*"), byDate, true,
        true, QARN_T("0")},
-      {"sortingby 8", "[Settings]\nsortingby=8\n", false, QARN_T("*.*"), QARN_T(""), false, false,
-       QARN_T("0")},
+      {"sortingby 8: the first of the dates taken", "[Settings]\nsortingby=8\n", false,
+       QARN_T("*.*"), QARN_T("Sort by file date taken"), true, false, QARN_T("0")},
+      {"sortingby 10: the last item", "[Settings]\nsortingby=10\n", false, QARN_T("*.*"),
+       QARN_T("Sort by file year.month taken"), true, false, QARN_T("0")},
+      {"sortingby 11", "[Settings]\nsortingby=11\n", false, QARN_T("*.*"), QARN_T(""), false,
+       false, QARN_T("0")},
       {"sortingby -1", "[Settings]\nsortingby=-1\n", false, QARN_T("*.*"), QARN_T(""), false, false,
        QARN_T("0")},
       {"sortingby $3", "[Settings]\nsortingby=$3\n", false, QARN_T("*.*"),

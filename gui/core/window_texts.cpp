@@ -23,7 +23,7 @@ const TChar* const kLineBreak = QARN_T("\n\r");
 const std::vector<Text>& SortItems() {
   static const std::vector<Text> items = [] {
     std::vector<Text> texts;
-    for (int code = 1; code <= 8; ++code) {
+    for (int code = 1; code <= kSortTypeCount; ++code) {
       texts.push_back(AsciiText(Info(static_cast<SortType>(code)).windowItem));
     }
     return texts;

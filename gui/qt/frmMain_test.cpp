@@ -557,7 +557,9 @@ class TForm1Test : public QObject {
     QCOMPARE(items, (QStringList{"Sort by file date modified", "Sort by file name extension",
                                  "Sort by file name first character", "Sort by file year modified",
                                  "Sort by file year.month modified", "Sort by file date created",
-                                 "Sort by file year created", "sort by file year.month created"}));
+                                 "Sort by file year created", "sort by file year.month created",
+                                 "Sort by file date taken", "Sort by file year taken",
+                                 "Sort by file year.month taken"}));
   }
 
   void tabGoesFromTheMaskBoxToTheFolderList() {
@@ -604,6 +606,26 @@ class TForm1Test : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(ListNames(*ui.lv1), (QStringList{"noExt", "old", "TXT", "txt"}),
                               kPatienceMs);
     QCOMPARE(ui.stat1->Text(), QStringLiteral("Finished ! 3 moved"));
+  }
+
+  // A picture of tests/support/make_photos.sh (a ctest fixture), taken in
+  // 2019 and modified in 2023.
+  void aRunByYearTakenPutsAPictureByItsDate() {
+    const QByteArray photos = qgetenv("QARN_PHOTOS");
+    if (photos.isEmpty()) QSKIP("the test pictures were not made (run through ctest)");
+    Folder folder;
+    QVERIFY(
+        QFile::copy(QString::fromLocal8Bit(photos) + "/files/old.jpg", folder.Path() + "/old.jpg"));
+    auto form = FormOn(folder, 9);
+    QVERIFY(form);
+    const Ui ui(*form);
+    QCOMPARE(ui.cbb1->currentText(), QStringLiteral("Sort by file year taken"));
+    BoxRecorder boxes;
+    boxes.answers = {QMessageBox::Yes};
+    QTest::mouseClick(ui.btn1, Qt::LeftButton);
+    QCOMPARE(boxes.Texts().size(), 1);
+    QVERIFY(folder.Exists("2019/old.jpg"));
+    QCOMPARE(ui.stat1->Text(), QStringLiteral("Finished ! 1 moved"));
   }
 
   void whileARunLastsTheWindowTakesNoInputButCancelAndShowsProgress() {
