@@ -150,9 +150,15 @@ void FolderTree::RereadOpenFolders() {
     for (int row = 0; row < model_->rowCount(node); ++row)
       pending.append(model_->index(row, 0, node));
   }
+  // Folders that arrive above the selected one would push it out of sight;
+  // one that was in sight stays so.
+  const QModelIndex selected = currentIndex();
+  const QRect row = visualRect(selected);
+  const bool inSight = selected.isValid() && row.top() >= 0 && row.bottom() < viewport()->height();
   for (const QPersistentModelIndex& node : open) {
     if (node.isValid()) model_->Reread(node);
   }
+  if (inSight && currentIndex().isValid()) scrollTo(currentIndex());
 }
 
 void FolderTree::RefreshFolder(const QByteArray& path) {

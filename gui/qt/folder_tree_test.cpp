@@ -121,6 +121,26 @@ class FolderTreeTest : public QObject {
     QVERIFY(!tree.SelectFolder(folder.Bytes("a/missing")));
   }
 
+  void rereadingKeepsTheSelectedFolderInSight() {
+    Folder folder;
+    folder.MakeFolder("zz");
+    FolderTree tree;
+    tree.resize(300, 200);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QVERIFY(tree.SelectFolder(folder.Bytes("zz")));
+    const auto inSight = [&tree] {
+      const QRect row = tree.visualRect(tree.currentIndex());
+      return row.top() >= 0 && row.bottom() < tree.viewport()->height();
+    };
+    QTRY_VERIFY(inSight());
+    // Another program fills the folder with folders that sort before it.
+    for (int i = 0; i < 100; ++i) folder.MakeFolder("a" + QByteArray::number(i));
+    tree.RereadOpenFolders();
+    QCOMPARE(tree.SelectedFolder().value_or(""), folder.Bytes("zz"));
+    QVERIFY(inSight());
+  }
+
   void rereadingShowsWhatChangedInEveryOpenFolder() {
     Folder folder;
     folder.MakeFolder("open");
