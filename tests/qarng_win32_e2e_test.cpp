@@ -429,9 +429,12 @@ TEST(QarnGWindow, TheSplitterShiftsTheBorderBetweenTheTreeAndTheList) {
   TempFolder dir;
   const auto window = StartQarnG(Quoted(dir.path()));
   ASSERT_NE(window, nullptr);
-  // Once the window has settled: a busy machine may still be laying it out
-  // when it is first shown.
+  // At a size of the test's own: a window's default size shrinks as the
+  // system cascades the windows of the session, and the bar stops short of
+  // the window's edge.
   window->WaitForList();
+  SetWindowPos(window->form(), nullptr, 0, 0, 1000, 700,
+               SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
   const HWND bar = window->Control(IDC_SPL1);
   const auto bounds = [&](HWND control) {
     RECT rect{};
