@@ -279,6 +279,12 @@ class FolderTreeTest : public QObject {
     // The home folder is where the keys start, not a folder chosen to order.
     QCOMPARE(tree.SelectedFolder().has_value(), !given.isEmpty());
     QCOMPARE(selected.size(), given.isEmpty() ? 0 : 1);
+    if (!given.isEmpty()) return;
+    // Space chooses it.
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_Space);
+    QCOMPARE(tree.SelectedFolder().value_or("<none>"), home);
+    QCOMPARE(selected.size(), 1);
   }
 
   // Folders made and removed by another program beside the selected one and
