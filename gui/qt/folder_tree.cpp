@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "entry_moves.h"
@@ -37,6 +39,7 @@ FolderTree::FolderTree(QWidget* parent, FileSystem& fileSystem)
             // The selected folder or one above it has a new path now.
             const std::optional<QByteArray> selected = SelectedFolder();
             if (selected && (*selected == to || selected->startsWith(JoinPath(to, {})))) {
+              announced_ = selected;
               emit folderSelected(*selected);
             }
           });
@@ -58,9 +61,42 @@ void FolderTree::showEvent(QShowEvent* event) {
   // Only once shown has the view its size; scrolled before, it would show
   // the middle of "/". A folder selected meanwhile (SelectFolder) wins.
   QTimer::singleShot(0, this, [this] {
-    if (!currentIndex().isValid() && home_.isValid())
-      scrollTo(home_, QAbstractItemView::PositionAtCenter);
+    if (currentIndex().isValid()) {
+      ScrollToRow(currentIndex(), PositionAtCenter);
+    } else if (home_.isValid()) {
+      // The home folder is marked as the place to start from, and the keys
+      // move on from it; it is not chosen, which a run would then order.
+      selectionModel()->setCurrentIndex(home_, QItemSelectionModel::NoUpdate);
+      ScrollToRow(home_, PositionAtCenter);
+    }
   });
+}
+
+void FolderTree::ScrollToRow(const QModelIndex& index, ScrollHint hint) {
+  // QTreeView centres a row sideways too; the one column is as wide as the
+  // deepest row, so that would cut the icons and names of every row off at
+  // the left. Rows always start at the left edge.
+  scrollTo(index, hint);
+  horizontalScrollBar()->setValue(0);
+}
+
+void FolderTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+  // Styles mark the current row only while the tree has the focus; the home
+  // folder marked at start must show without it.
+  if (index == currentIndex() && !selectionModel()->isSelected(index)) {
+    QColor tint = option.palette.color(QPalette::Highlight);
+    painter->save();
+    // Inside the row by half the pen's width: scaled by 2, a line on the
+    // edge would spill into the neighbours, which do not repaint when the
+    // current row moves on.
+    painter->setPen(QPen(tint, 1));
+    tint.setAlpha(40);
+    painter->setBrush(tint);
+    painter->drawRect(QRectF(visualRect(index)).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter->restore();
+  }
+  QTreeView::drawRow(painter, option, index);
 }
 
 std::optional<QByteArray> FolderTree::SelectedFolder() const {
@@ -74,14 +110,9 @@ bool FolderTree::SelectFolder(const QByteArray& path) {
   if (!index.isValid()) return false;
   for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) expand(above);
   selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-  scrollTo(index);
-  // Before the window is first shown the view does not have its size yet,
-  // and the folder would end up out of sight; once more when it has.
-  if (!isVisible()) {
-    QTimer::singleShot(0, this, [this] {
-      if (currentIndex().isValid()) scrollTo(currentIndex());
-    });
-  }
+  // Before the window is first shown the view does not have its size yet;
+  // showEvent scrolls once more when it has.
+  ScrollToRow(index, EnsureVisible);
   return true;
 }
 
@@ -124,6 +155,7 @@ void FolderTree::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int 
     if (selectionModel()->hasSelection()) selectionLost_ = true;
     selectionModel()->clear();
     selectedIdentity_.reset();
+    announced_.reset();
     break;
   }
   QTreeView::rowsAboutToBeRemoved(parent, start, end);
@@ -135,8 +167,8 @@ void FolderTree::Refresh() {
   expand(node);
   // New subfolders show below the folder, as far as the folder stays in view.
   const int children = model_->rowCount(node);
-  if (children > 0) scrollTo(model_->index(children - 1, 0, node));
-  scrollTo(node);
+  if (children > 0) ScrollToRow(model_->index(children - 1, 0, node), EnsureVisible);
+  ScrollToRow(node, EnsureVisible);
 }
 
 void FolderTree::RereadOpenFolders() {
@@ -179,7 +211,13 @@ void FolderTree::RefreshFolder(const QByteArray& path) {
 }
 
 void FolderTree::OnSelectionChanged() {
+  // The selection model also reports a change when rows come or go around
+  // the selected one, as when another program makes a folder beside it:
+  // the same folder is not announced again, which would undo the status
+  // of a run that just ended.
   const std::optional<QByteArray> selected = SelectedFolder();
+  if (selected == announced_) return;
+  announced_ = selected;
   if (!selected) return;
   selectedIdentity_ = fileSystem_.IdentityOf(
       Text(selected->constData(), static_cast<std::size_t>(selected->size())));

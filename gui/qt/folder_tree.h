@@ -1,6 +1,7 @@
 // The folder tree: the folder to order is picked here. The root "/" is the
-// top node, opened at start with the way down to the home folder, and no
-// folder is selected until the user (or SelectFolder) selects one.
+// top node, opened at start with the way down to the home folder, which is
+// the current row (marked, not selected); no folder is selected until the
+// user (or SelectFolder) selects one.
 #pragma once
 
 #include <QByteArray>
@@ -44,6 +45,8 @@ class FolderTree : public QTreeView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
   void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
  signals:
@@ -58,6 +61,8 @@ class FolderTree : public QTreeView {
 
  private:
   void OpenTowardsHome();
+  // Scrolls the row into sight up or down only, the tree's left edge shown.
+  void ScrollToRow(const QModelIndex& index, ScrollHint hint);
   // Rereads the nearest existing folder of `node`, which drops `node` when
   // it is gone, following the selected folder to a new name. Returns the
   // folder read.
@@ -73,6 +78,8 @@ class FolderTree : public QTreeView {
   // The selected folder's identity, taken when it was selected, to know it
   // again under another name.
   std::optional<FileIdentity> selectedIdentity_;
+  // The path last announced by folderSelected.
+  std::optional<QByteArray> announced_;
   bool selectionLost_ = false;
   QPersistentModelIndex home_;
   bool shownOnce_ = false;

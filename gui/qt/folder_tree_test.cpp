@@ -4,6 +4,7 @@
 
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
@@ -257,28 +258,81 @@ class FolderTreeTest : public QObject {
     QCOMPARE(tree.model().PathOf(tree.currentIndex()), folder.Bytes(selected));
   }
 
-  void opensShowingTheHomeFolder() {
-    // A home deep down, below many folders, so that it is out of sight unless
-    // the view scrolls to it.
+  // A home deep down, below many folders and with a long name, so that it
+  // is out of sight unless the view scrolls to it, and the rows are wider
+  // than the view. Started on the home folder, or on a folder given.
+  void opensOnItsFolderAtTheLeftEdge_data() {
+    QTest::addColumn<QByteArray>("given");  // selected before the tree shows; empty: none
+    QTest::newRow("no folder given: home") << QByteArray();
+    QTest::newRow("a folder given") << QByteArray("z/home/deeper/still deeper");
+  }
+  void opensOnItsFolderAtTheLeftEdge() {
+    QFETCH(QByteArray, given);
     Folder folder;
     for (int i = 0; i < 30; ++i) folder.MakeFolder("a" + QByteArray::number(i));
-    folder.MakeFolder("z");
-    folder.MakeFolder("z/home");
-    const QByteArray home = folder.Bytes("z/home");
+    const QByteArray homeName = "home with a name much longer than the tree is wide";
+    for (const QByteArray& name : {QByteArray("z"), "z/" + homeName, "z/" + homeName + "/deeper",
+                                   "z/" + homeName + "/deeper/still deeper"}) {
+      folder.MakeFolder(name);
+    }
+    given.replace("z/home", "z/" + homeName);
+    const QByteArray home = folder.Bytes("z/" + homeName);
     const QByteArray savedHome = qgetenv("HOME");
     qputenv("HOME", home);
     const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
 
     FolderTree tree;
+    QSignalSpy selected(&tree, &FolderTree::folderSelected);
+    if (!given.isEmpty()) QVERIFY(tree.SelectFolder(folder.Bytes(given)));
     tree.resize(240, 200);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree, kPatienceMs));
-    const QModelIndex index = tree.model().IndexOfPath(home);
+    const QModelIndex index =
+        tree.model().IndexOfPath(given.isEmpty() ? home : folder.Bytes(given));
     QVERIFY(index.isValid());
-    // Vertically: the row may be wider than the view.
+    QTRY_COMPARE_WITH_TIMEOUT(tree.currentIndex(), index, kPatienceMs);
     QTRY_VERIFY_WITH_TIMEOUT(tree.visualRect(index).top() >= 0 &&
                                  tree.visualRect(index).bottom() < tree.viewport()->height(),
                              kPatienceMs);
+    QVERIFY(tree.horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(tree.horizontalScrollBar()->value(), 0);
+    // The home folder is where the keys start, not a folder chosen to order.
+    QCOMPARE(tree.SelectedFolder().has_value(), !given.isEmpty());
+    QCOMPARE(selected.size(), given.isEmpty() ? 0 : 1);
+    if (!given.isEmpty()) return;
+    // Space chooses it.
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_Space);
+    QCOMPARE(tree.SelectedFolder().value_or("<none>"), home);
+    QCOMPARE(selected.size(), 1);
+  }
+
+  // Folders made and removed by another program beside the selected one and
+  // above it: the selected folder stays what it was and is not announced
+  // again (the window would show it as newly chosen).
+  void foldersComingAndGoingAroundTheSelectedOneLeaveItAsItWas() {
+    Folder folder;
+    folder.MakeFolder("b");
+    folder.MakeFolder("m");
+    folder.MakeFolder("m/x");
+    FolderTree tree;
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree, kPatienceMs));
+    QVERIFY(tree.SelectFolder(folder.Bytes("m/x")));
+    QSignalSpy selected(&tree, &FolderTree::folderSelected);
+    QSignalSpy gone(&tree, &FolderTree::selectionGone);
+    folder.MakeFolder("a");
+    QVERIFY(::rmdir(folder.Bytes("b").constData()) == 0);
+    folder.MakeFolder("c");
+    folder.MakeFolder("m/a");
+    tree.RereadOpenFolders();
+    QCOMPARE(tree.SelectedFolder().value_or("<none>"), folder.Bytes("m/x"));
+    QCOMPARE(selected.size(), 0);
+    QCOMPARE(gone.size(), 0);
+    // Chosen again after another folder, it is announced as before.
+    QVERIFY(tree.SelectFolder(folder.Bytes("m")));
+    QVERIFY(tree.SelectFolder(folder.Bytes("m/x")));
+    QCOMPARE(selected.size(), 2);
   }
 
   void renamingTheSelectedFolderAnnouncesItsNewPath() {
