@@ -190,7 +190,7 @@ void FolderTree::RereadOpenFolders() {
   for (const QPersistentModelIndex& node : open) {
     if (node.isValid()) model_->Reread(node);
   }
-  if (inSight && currentIndex().isValid()) scrollTo(currentIndex());
+  if (inSight && currentIndex().isValid()) ScrollToRow(currentIndex(), EnsureVisible);
 }
 
 void FolderTree::RefreshFolder(const QByteArray& path) {
