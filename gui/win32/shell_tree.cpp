@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "folder_browser.h"
 #include "shell_menu.h"
 #include "win32_ui.h"
 
@@ -380,11 +381,16 @@ HTREEITEM ShellTree::ItemAt(POINT screen) const {
 LRESULT ShellTree::OnEndLabelEdit(const NMTVDISPINFOW& info) {
   ShellNode* node = reinterpret_cast<ShellNode*>(info.item.lParam);
   if (info.item.pszText == nullptr || node == nullptr || *info.item.pszText == L'\0') return FALSE;
-  const std::wstring renamed = JoinPath(ParentPath(node->path), info.item.pszText);
-  if (const std::wstring error = MoveWithoutReplacing(node->path, renamed); !error.empty()) {
+  const std::wstring parent = ParentPath(node->path);
+  const std::wstring oldName = node->path.substr(node->path.find_last_of(L'\\') + 1);
+  // The rename of the list's rows, refusing the same names.
+  if (const std::wstring error =
+          gui::RenameEntry(SystemFileSystem(), parent, oldName, info.item.pszText);
+      !error.empty()) {
     if (onError) onError(error);
     return FALSE;
   }
+  const std::wstring renamed = JoinPath(parent, info.item.pszText);
   ITEMIDLIST* raw = nullptr;
   if (SUCCEEDED(SHParseDisplayName(renamed.c_str(), nullptr, &raw, 0, nullptr)))
     node->pidl.reset(raw);
