@@ -137,6 +137,11 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnNotify(reinterpret_cast<NMHDR*>(lParam));
     case WM_SIZE:
       Layout();
+      // Wine's list and status bar keep their old pixels where they grew
+      // (the status bar its size grip half way across a maximised window):
+      // both are drawn afresh.
+      InvalidateRect(lv1.hwnd(), nullptr, TRUE);
+      InvalidateRect(GetDlgItem(hwnd_, IDC_STAT1), nullptr, TRUE);
       NoteNormalBounds();
       return 0;
     case WM_MOVE:

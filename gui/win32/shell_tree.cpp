@@ -461,6 +461,15 @@ LRESULT ShellTree::OnNotify(NMHDR* header) {
       auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(header);
       if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
       const auto* node = reinterpret_cast<const ShellNode*>(draw->nmcd.lItemlParam);
+      if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT &&
+          (draw->nmcd.uItemState & CDIS_SELECTED) != 0 && GetFocus() != tree_) {
+        // TVS_SHOWSELALWAYS draws the selection of an unfocused tree in the
+        // colour of the face of buttons, which wine's tree also paints its
+        // background with: the chosen folder would not show. Explorer's grey.
+        draw->clrText = GetSysColor(COLOR_WINDOWTEXT);
+        draw->clrTextBk = RGB(217, 217, 217);
+        return CDRF_NEWFONT;
+      }
       if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && node != nullptr &&
           (node->attributes & SFGAO_COMPRESSED) != 0 &&
           (draw->nmcd.uItemState & CDIS_SELECTED) == 0) {
