@@ -819,7 +819,7 @@ TEST(QarnGWindow, MovesFilesDroppedFromAnotherProgram) {
     for (const std::wstring& path : c.moved) EXPECT_EQ(now.count(path), 1u) << ToUtf8(path);
     ASSERT_EQ(shown.size(), c.refused ? 1u : 0u);
     if (c.refused) {
-      EXPECT_EQ(shown[0].text.rfind(L"MoveFileExW(" + paths[0] + L"): ", 0), 0u) << shown[0];
+      EXPECT_EQ(shown[0].text, L"Can't move a.txt: File already exists.");
       EXPECT_EQ(dir.Read(L"inbox\\a.txt"), "inbox\\a.txt");
     }
   }
