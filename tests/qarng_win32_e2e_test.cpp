@@ -64,10 +64,16 @@ class Answers {
   Answers() {
     SetEnvironmentVariableW(L"QARNG_TEST_ANSWERS", (files_ / L"answers.txt").c_str());
     SetEnvironmentVariableW(L"QARNG_TEST_LOG", (files_ / L"log.txt").c_str());
+    // What the window remembers, in a key of this test's own: each test's
+    // window starts as a new user's does.
+    SetEnvironmentVariableW(L"QARNG_TEST_STATE_KEY", stateKey_.c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, stateKey_.c_str());
   }
   ~Answers() {
     SetEnvironmentVariableW(L"QARNG_TEST_ANSWERS", nullptr);
     SetEnvironmentVariableW(L"QARNG_TEST_LOG", nullptr);
+    SetEnvironmentVariableW(L"QARNG_TEST_STATE_KEY", nullptr);
+    RegDeleteTreeW(HKEY_CURRENT_USER, stateKey_.c_str());
   }
   Answers(const Answers&) = delete;
   Answers& operator=(const Answers&) = delete;
@@ -101,6 +107,8 @@ class Answers {
 
  private:
   TempFolder files_;
+  std::wstring stateKey_ =
+      L"Software\\Quarrin\\QarnG-e2e-" + std::to_wstring(GetCurrentProcessId());
 };
 
 POINT Centre(const RECT& bounds) {
@@ -613,35 +621,109 @@ TEST(QarnGWindow, PreviewsARunThenTakesItBackFromItsJournal) {
   EXPECT_EQ(window->Status(), L"Finished ! 2 moved back");
 }
 
-TEST(QarnGWindow, RenamesAFileOfTheListInPlaceWithoutReplacing) {
+TEST(QarnGWindow, RenamesAFileOfTheListInPlaceWithoutReplacingOrMovingIt) {
+  const std::wstring characters =
+      L"A file name can't contain any of the following characters:\n\r\\ / : * ? \" < > |";
   struct Case {
     std::wstring name;
     std::set<std::wstring> files;
-    bool refused;
+    std::wstring refusal;  // empty: renamed
   };
+  // The list's folder, "inbox", lies in a folder of its own: whatever left
+  // it would show there.
+  const std::set<std::wstring> unchanged = {L"inbox\\", L"inbox\\jpg\\", L"inbox\\a.txt",
+                                            L"inbox\\b.txt"};
   const Case cases[] = {
-      {L"c.txt", {L"b.txt", L"c.txt"}, false},
-      {L"b.txt", {L"a.txt", L"b.txt"}, true},  // a name that is taken
+      {L"c.txt", {L"inbox\\", L"inbox\\jpg\\", L"inbox\\b.txt", L"inbox\\c.txt"}, L""},
+      {L"b.txt", unchanged, L"Can't rename a.txt: File already exists."},  // a name that is taken
+      // A rename never moves the file into a subfolder or out of its folder.
+      {L"jpg\\renamed.txt", unchanged, characters},
+      {L"..\\escaped.txt", unchanged, characters},
+      {L"..", unchanged, L"A file name can't be empty or only dots."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.name));
     const Answers answers;
     TempFolder dir;
-    dir.Write(L"a.txt");
-    dir.Write(L"b.txt");
-    const auto window = StartQarnG(Quoted(dir.path()));
+    dir.MakeFolder(L"inbox");
+    dir.MakeFolder(L"inbox\\jpg");
+    dir.Write(L"inbox\\a.txt");
+    dir.Write(L"inbox\\b.txt");
+    const auto window = StartQarnG(Quoted(dir / L"inbox"));
     ASSERT_NE(window, nullptr);
-    window->RenameListRow(0, c.name);  // the rows in name order: a.txt first
+    window->RenameListRow(1, c.name);  // the rows in name order: jpg, then a.txt
     EXPECT_EQ(dir.Tree(), c.files);
-    EXPECT_EQ(dir.Read(L"b.txt"), "b.txt");  // never replaced
+    EXPECT_EQ(dir.Read(L"inbox\\b.txt"), "inbox\\b.txt");  // never replaced
     const std::vector<Shown> shown = answers.TakeShown();
-    ASSERT_EQ(shown.size(), c.refused ? 1u : 0u);
-    if (c.refused) {
-      EXPECT_EQ(shown[0].title, L"Quarrin");
-      EXPECT_EQ(shown[0].text.rfind(L"MoveFileExW(" + (dir / L"a.txt") + L"): ", 0), 0u)
-          << shown[0];
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(shown.empty());
+      // The row keeps its place until the list is next sorted.
+      EXPECT_EQ(window->ListNames(), (std::vector<std::wstring>{L"jpg", L"c.txt", L"b.txt"}));
+    } else {
+      EXPECT_EQ(shown, (std::vector<Shown>{{L"Quarrin", c.refusal, L"Ok"}}));
+      // The row keeps the name the file has.
+      EXPECT_EQ(window->ListNames(), (std::vector<std::wstring>{L"jpg", L"a.txt", L"b.txt"}));
     }
   }
+}
+
+TEST(QarnGWindow, EnterOpensAFolderOfTheListAndDoesNothingOnAFile) {
+  const Answers answers;
+  TempFolder dir;
+  dir.MakeFolder(L"jpg");
+  dir.Write(L"jpg\\photo.jpg");
+  dir.Write(L"notes.txt");
+  const auto window = StartQarnG(Quoted(dir.path()));
+  ASSERT_NE(window, nullptr);
+  // The file first: the list, focused by the click, stays where it is.
+  ClickWithMouse(Centre(window->ListRowOnScreen(1)));
+  PressKeys({VK_RETURN});
+  EXPECT_EQ(window->Status(), L"Selected Folder: " + dir.path());
+  EXPECT_EQ(window->ListNames(), (std::vector<std::wstring>{L"jpg", L"notes.txt"}));
+  // The keys go through the window's dialog keys as a person's do.
+  ClickWithMouse(Centre(window->ListRowOnScreen(0)));
+  PressKeys({VK_RETURN});
+  testing::WaitUntil([&] { return window->Status() == L"Selected Folder: " + (dir / L"jpg"); });
+  EXPECT_EQ(window->Status(), L"Selected Folder: " + (dir / L"jpg"));
+  EXPECT_EQ(window->ListNames(), std::vector<std::wstring>{L"photo.jpg"});
+  EXPECT_TRUE(answers.TakeShown().empty());
+}
+
+TEST(QarnGWindow, StartsAgainWhereItWasClosedOnTheLastFolder) {
+  const Answers answers;
+  TempFolder dir;
+  dir.MakeFolder(L"inbox");
+  dir.Write(L"inbox\\a.txt");
+  const RECT moved{40, 30, 40 + 700, 30 + 450};
+  {
+    const auto window = StartQarnG(Quoted(dir / L"inbox"));
+    ASSERT_NE(window, nullptr);
+    window->WaitForList();
+    SetWindowPos(window->form(), nullptr, moved.left, moved.top, moved.right - moved.left,
+                 moved.bottom - moved.top, SWP_NOZORDER);
+    window->Menu(IDM_EXIT1);
+    ASSERT_EQ(window->WaitForExit(testing::kPatienceMs), 0u);
+  }
+  {
+    // No folder named: the last one opens, in the place the window had.
+    const auto window = StartQarnG(L"");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Status(), L"Selected Folder: " + (dir / L"inbox"));
+    EXPECT_EQ(window->ListNames(), std::vector<std::wstring>{L"a.txt"});
+    RECT bounds{};
+    GetWindowRect(window->form(), &bounds);
+    EXPECT_TRUE(EqualRect(&bounds, &moved))
+        << bounds.left << "," << bounds.top << " " << bounds.right << "," << bounds.bottom;
+    window->Menu(IDM_EXIT1);
+    ASSERT_EQ(window->WaitForExit(testing::kPatienceMs), 0u);
+  }
+  // A folder gone since: the window starts on none, and says nothing of it.
+  ASSERT_TRUE(DeleteFileW((dir / L"inbox\\a.txt").c_str()));
+  ASSERT_TRUE(RemoveDirectoryW((dir / L"inbox").c_str()));
+  const auto window = StartQarnG(L"");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Status(), L"");
+  EXPECT_TRUE(answers.TakeShown().empty());
 }
 
 /// A place of the window a drag starts or ends at: a row of the list, the
@@ -750,8 +832,7 @@ TEST(QarnGWindow, ReplacesNothingDroppedOntoATakenNameAndSaysWhy) {
   AwaitDrop([&] { return !(shown = answers.TakeShown()).empty(); });
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, L"Quarrin");
-  EXPECT_EQ(shown[0].text.rfind(L"MoveFileExW(" + (dir / L"inbox\\a.txt") + L"): ", 0), 0u)
-      << shown[0];
+  EXPECT_EQ(shown[0].text, L"Can't move a.txt: File already exists.");
   EXPECT_EQ(dir.Read(L"archive\\a.txt"), "archive\\a.txt");
   EXPECT_EQ(dir.Read(L"inbox\\a.txt"), "inbox\\a.txt");
   EXPECT_EQ(window->ListRows(), 2);
@@ -816,7 +897,7 @@ TEST(QarnGWindow, MovesFilesDroppedFromAnotherProgram) {
     for (const std::wstring& path : c.moved) EXPECT_EQ(now.count(path), 1u) << ToUtf8(path);
     ASSERT_EQ(shown.size(), c.refused ? 1u : 0u);
     if (c.refused) {
-      EXPECT_EQ(shown[0].text.rfind(L"MoveFileExW(" + paths[0] + L"): ", 0), 0u) << shown[0];
+      EXPECT_EQ(shown[0].text, L"Can't move a.txt: File already exists.");
       EXPECT_EQ(dir.Read(L"inbox\\a.txt"), "inbox\\a.txt");
     }
   }

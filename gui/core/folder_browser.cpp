@@ -5,8 +5,9 @@
 #include <iterator>
 #include <utility>
 
+#include "entry_name.h"
 #include "folded_text.h"
-#include "native.h"
+#include "window_texts.h"
 
 namespace qarn::gui {
 namespace {
@@ -101,8 +102,30 @@ Text JoinPath(const Text& folder, TextView name) {
   return path.append(name);
 }
 
+namespace {
+
+// The system's reason as the end of a sentence of ours.
+Text FailureText(const TChar* what, TextView name, const OpResult& result) {
+  return window::StandardErrorText(Text(what) + Text(name) + QARN_T(": ") + result.message);
+}
+
+TextView NameOf(const Text& path) {
+  const std::size_t separator = path.find_last_of(kSeparator);
+  return separator == Text::npos ? TextView(path) : TextView(path).substr(separator + 1);
+}
+
+}  // namespace
+
 Text MoveFailureText(const Text& from, const OpResult& result) {
-  return MoveCallName() + QARN_T("(") + from + QARN_T("): ") + result.message;
+  return FailureText(QARN_T("Can't move "), NameOf(from), result);
+}
+
+Text RenameEntry(FileSystem& fileSystem, const Text& folder, const Text& name,
+                 const Text& newName) {
+  if (Text refusal = NameRefusal(newName); !refusal.empty()) return refusal;
+  if (newName == name) return {};
+  const OpResult moved = fileSystem.MoveEntry(JoinPath(folder, name), JoinPath(folder, newName));
+  return moved.ok() ? Text() : FailureText(QARN_T("Can't rename "), name, moved);
 }
 
 FolderBrowser::FolderBrowser(FileSystem& fileSystem, Notify notify)
@@ -251,14 +274,9 @@ bool FolderBrowser::Accept(Batch& batch) {
 Text FolderBrowser::Rename(std::size_t row, const Text& newName) {
   if (row >= rows_.size()) return {};
   BrowserRow& entry = rows_[row];
-  if (newName.empty() || newName == entry.name) return {};
-  const Text from = JoinPath(folder_, entry.name);
-  if (newName.find_first_of(kSeparators) != Text::npos) {
-    return MoveFailureText(from,
-                           {Status::Other, QARN_T("\"") + newName + AsciiText("\" is not a name")});
+  if (Text failure = RenameEntry(fileSystem_, folder_, entry.name, newName); !failure.empty()) {
+    return failure;
   }
-  const OpResult moved = fileSystem_.MoveEntry(from, JoinPath(folder_, newName));
-  if (!moved.ok()) return MoveFailureText(from, moved);
   entry.name = newName;
   FoldedCharacters(entry.name, entry.sortKey);
   return {};

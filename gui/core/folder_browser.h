@@ -67,9 +67,16 @@ Text ListStateText(ListState state, const Text& reason);
 /// `folder` ends in one (a root).
 Text JoinPath(const Text& folder, TextView name);
 
-/// The one text of a failed move or rename of `from`, for both views:
-/// "call(from): the system's reason".
+/// The one text of a failed move of `from` (a drop), for both views, naming
+/// the entry as the user sees it: "Can't move name: the system's reason."
 Text MoveFailureText(const Text& from, const OpResult& result);
+
+/// Gives the entry `name` of `folder` the name `newName` through the engine's
+/// move, which never replaces; the one rename of both views' lists and
+/// trees. Empty when done (or when the name stays as it is), else why not:
+/// the name's refusal (entry_name.h), which leaves the file system alone,
+/// or "Can't rename name: the system's reason."
+Text RenameEntry(FileSystem& fileSystem, const Text& folder, const Text& name, const Text& newName);
 
 class FolderBrowser {
  public:
@@ -122,10 +129,8 @@ class FolderBrowser {
   const RowOrder& Order() const { return order_; }
 
   /// Gives row `row` the name `newName` through the engine's move, which
-  /// never replaces; the row keeps its place. An empty or unchanged name
-  /// renames nothing (an edit given up), and a name holding a separator is
-  /// refused (it would move the entry elsewhere). Empty when done or given
-  /// up, else the failure (MoveFailureText).
+  /// never replaces; the row keeps its place. Empty when done, else the
+  /// failure (RenameEntry), and the row keeps its name.
   Text Rename(std::size_t row, const Text& newName);
 
   /// What a drop did: whether anything moved, and one failure text per

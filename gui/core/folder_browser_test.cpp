@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include "entry_name.h"
 #include "fake_file_system.h"
-#include "native.h"
 
 namespace qarn::gui {
 namespace {
@@ -273,36 +273,29 @@ TEST(FolderBrowser, AReloadKeepsTheRowsShownUntilTheNewOnesCome) {
             (std::vector<Text>{QARN_T("alpha.txt"), QARN_T("Zeta"), QARN_T("notes")}));
 }
 
-TEST(FolderBrowser, RenamesAndMovesThroughTheEngineWithoutReplacing) {
+TEST(FolderBrowser, RenamesThroughTheEngineWithoutReplacingOrLeavingTheFolder) {
   struct Case {
     const char* what;
     Text newName;
-    std::vector<Text> failures;
+    Text failure;
     std::vector<Text> names;
   };
-  const Text taken = MoveCallName() + QARN_T("(") + In(QARN_T("notes")) + QARN_T("): File exists");
+  const std::vector<Text> unchanged = {QARN_T("alpha.txt"), QARN_T("Zeta"), QARN_T("notes")};
+  const Text intoZeta = QARN_T("Zeta") + Text(1, kSeparator) + QARN_T("notes");
+  const Text upwards = QARN_T("..") + Text(1, kSeparator) + QARN_T("notes");
   const std::vector<Case> cases = {
       {"a free name",
        QARN_T("later.txt"),
        {},
        {QARN_T("alpha.txt"), QARN_T("Zeta"), QARN_T("later.txt")}},
-      {"a taken name",
-       QARN_T("b.txt"),
-       {taken},
-       {QARN_T("alpha.txt"), QARN_T("Zeta"), QARN_T("notes")}},
-      {"an empty name: the edit given up",
-       {},
-       {},
-       {QARN_T("alpha.txt"), QARN_T("Zeta"), QARN_T("notes")}},
-      {"the same name",
-       QARN_T("notes"),
-       {},
-       {QARN_T("alpha.txt"), QARN_T("Zeta"), QARN_T("notes")}},
-      {"a path, which would move it into Zeta",
-       Text(QARN_T("Zeta")) + kSeparator + QARN_T("notes"),
-       {MoveCallName() + QARN_T("(") + In(QARN_T("notes")) + QARN_T("): \"Zeta") + kSeparator +
-        QARN_T("notes\" is not a name")},
-       {QARN_T("alpha.txt"), QARN_T("Zeta"), QARN_T("notes")}},
+      {"the same name", QARN_T("notes"), {}, unchanged},
+      {"a taken name", QARN_T("b.txt"), QARN_T("Can't rename notes: File exists."), unchanged},
+      // A separator would move the entry into a subfolder or out of the
+      // folder, and the list would keep a row for a name that is not there.
+      {"into a subfolder", intoZeta, NameRefusal(intoZeta), unchanged},
+      {"out of the folder", upwards, NameRefusal(upwards), unchanged},
+      {"dots only", QARN_T(".."), NameRefusal(QARN_T("..")), unchanged},
+      {"no name", QARN_T(""), NameRefusal(QARN_T("")), unchanged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -313,10 +306,13 @@ TEST(FolderBrowser, RenamesAndMovesThroughTheEngineWithoutReplacing) {
     browser.SetMask(QARN_T("notes"));
     browser.Open(kFolder);
     inbox.Drain(browser);
-    const Text failure = browser.Rename(2, c.newName);
-    EXPECT_EQ(failure.empty() ? std::vector<Text>{} : std::vector<Text>{failure}, c.failures);
+    EXPECT_EQ(browser.Rename(2, c.newName), c.failure);
     EXPECT_EQ(Names(browser), c.names);
     EXPECT_EQ(fs.At(QARN_T("b.txt"))->content, QARN_T("bbbb"));  // never replaced
+    if (c.names == unchanged) {
+      EXPECT_TRUE(fs.At(QARN_T("notes")).has_value());
+    }
+    EXPECT_FALSE(fs.At(intoZeta).has_value());
   }
 }
 
@@ -333,9 +329,7 @@ TEST(FolderBrowser, ADropMovesWhatItCanAndNamesWhatStayed) {
       {In(QARN_T("a.JPG")), In(QARN_T("notes")), JoinPath(In(QARN_T("Zeta")), QARN_T("notes"))},
       In(QARN_T("Zeta")));
   EXPECT_TRUE(outcome.moved);
-  // What is in Zeta already stays there, unreported.
-  EXPECT_EQ(outcome.failures, std::vector<Text>{MoveCallName() + QARN_T("(") + In(QARN_T("notes")) +
-                                                QARN_T("): File exists")});
+  EXPECT_EQ(outcome.failures, std::vector<Text>{QARN_T("Can't move notes: File exists.")});
   // The list reads its folder afresh: the file that moved has left it.
   EXPECT_TRUE(browser.Reading());
   inbox.Drain(browser);

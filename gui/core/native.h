@@ -18,10 +18,6 @@ Text CharsToText(std::u32string_view chars);
 /// The line ending of a new settings file: "\r\n" on Windows, "\n" on Linux.
 std::u32string_view NativeLineEnding();
 
-/// The name of the system call that moves an entry, as failures name it:
-/// "rename" on Linux, "MoveFileExW" on Windows.
-Text MoveCallName();
-
 /// The full path of the running program file.
 Text CurrentProgramPath();
 

@@ -89,6 +89,7 @@ void WindowCore::FormCreate() {
     view_.SetEnabled(Control::btn1, false);
     view_.SetEnabled(Control::Undolastorder1, false);
     view_.SetMenuChecked(Control::Keepajournal1, keepJournal_);
+    RestoreWindowState();
     // A failure of the store skips the remaining steps; the window is shown
     // all the same.
     if (!ShowMenuStatus()) return;
@@ -97,10 +98,42 @@ void WindowCore::FormCreate() {
   });
 }
 
+void WindowCore::FormClose() {
+  Guarded([this] {
+    if (!services_.windowState) return;
+    if (std::optional<WindowPlacement> placement = view_.Placement()) {
+      remembered_.placement = placement;
+    }
+    if (std::vector<int> widths = view_.ColumnWidths(); !widths.empty()) {
+      remembered_.columnWidths = std::move(widths);
+    }
+    services_.windowState->Save(remembered_);
+  });
+}
+
+void WindowCore::RestoreWindowState() {
+  if (!services_.windowState) return;
+  remembered_ = services_.windowState->Load();
+  if (remembered_.placement) {
+    if (const std::optional<ScreenRect> bounds =
+            RestoredBounds(remembered_.placement->bounds, view_.WorkAreas())) {
+      view_.SetPlacement({*bounds, remembered_.placement->maximized});
+    }
+  }
+  if (std::vector<int> widths =
+          RestoredColumnWidths(remembered_.columnWidths, view_.ColumnWidths().size());
+      !widths.empty()) {
+    view_.SetColumnWidths(widths);
+  }
+}
+
 void WindowCore::tv1FolderSelected(const Text& path) {
   Guarded([this, &path] {
+    // A namespace item (This PC) is no folder to open at the next start.
+    if (!path.empty()) remembered_.lastFolder = path;
     chosen_ = ChosenFolder{path, LastingIdentityOf(services_.fileSystem, path)};
-    view_.SetStatus(QARN_T("Selected Folder: ") + path);
+    view_.SetStatus(path.empty() ? NoFolderPathText() : QARN_T("Selected Folder: ") + path);
+    EnableRun(SelectedSortItem() >= 0);
     ShowUndoStatus();
   });
 }
@@ -109,6 +142,7 @@ void WindowCore::tv1FolderGone() {
   Guarded([this] {
     chosen_.reset();
     view_.SetStatus(ChosenFolderGoneText());
+    EnableRun(SelectedSortItem() >= 0);
     ShowUndoStatus();
   });
 }
@@ -181,7 +215,13 @@ void WindowCore::ExecuteFromContextMenu() {
 }
 
 void WindowCore::OpenStartFolder() {
-  if (services_.arguments.empty()) return;
+  if (services_.arguments.empty()) {
+    // The folder of the last time, while it is still there; quietly none
+    // when it has gone or the tree cannot find it.
+    const Text& last = remembered_.lastFolder;
+    if (!last.empty() && services_.fileSystem.IsDirectory(last)) view_.SelectFolder(last);
+    return;
+  }
   const Text path = AbsoluteArgument(services_.arguments.front(), services_.currentFolder);
   FileSystem& fileSystem = services_.fileSystem;
   if (fileSystem.IsDirectory(path)) {

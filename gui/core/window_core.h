@@ -17,6 +17,7 @@
 #include "run_error.h"
 #include "text.h"
 #include "watch_lock.h"
+#include "window_state.h"
 #include "window_view.h"
 
 namespace qarn::window {
@@ -49,6 +50,9 @@ struct CoreServices {
   /// and between two repaints of the window during a run (which are when a
   /// Cancel gets through), by `clock`.
   int repaintIntervalMs = 50;
+  /// Where the window's place, last folder and columns are kept from one
+  /// start to the next; nothing is remembered when none is given.
+  std::shared_ptr<WindowStateStore> windowState = nullptr;
   /// The About box's line naming the edition ("Linux edition, made with Qt
   /// 6.4.2"); the line is left out when empty.
   Text edition = {};
@@ -64,7 +68,11 @@ class WindowCore {
 
   // Handlers, by the names the window has always given them. Whatever fails
   // inside one ends in the standard error box, and the window goes on.
+  /// Before the window is first shown: it takes the place it had when last
+  /// closed, and opens on the last folder when no argument names one.
   void FormCreate();
+  /// The window is closing: what it remembers is kept for the next start.
+  void FormClose();
   void btn1Click();
   void Executeorder1Click();
   void cbb1Change();
@@ -168,6 +176,8 @@ class WindowCore {
   void LoadSettings();
   bool ShowMenuStatus();
   void OpenStartFolder();
+  /// The place and columns kept at the last close.
+  void RestoreWindowState();
 
   WindowView& view_;
   // The user's own journals and locks, where the services named none.
@@ -192,6 +202,8 @@ class WindowCore {
   /// run in this window kept no journal.
   std::vector<std::optional<FileIdentity>> unjournaledIds_;
   std::vector<Text> unjournaledPaths_;
+  /// As loaded at start, and kept up to date for the next one.
+  WindowState remembered_;
 };
 
 }  // namespace qarn::window

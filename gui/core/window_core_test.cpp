@@ -243,6 +243,40 @@ TEST(WindowMenus, AboutExitStatusAndRegionalSettings) {
   EXPECT_TRUE(w.view.closed);
 }
 
+TEST(WindowRules, AnItemWithoutAPathOffersNothingToRunAndSaysWhy) {
+  struct Case {
+    const char* what;
+    int sortItem;
+    Text selected;
+    bool order, preview;
+    Text status;
+  };
+  const Text onWork = QARN_T("Selected Folder: ") + WorkFolder();
+  const std::vector<Case> cases = {
+      {"a folder, a sort type", 1, WorkFolder(), true, true, onWork},
+      {"a folder, no sort type", -1, WorkFolder(), false, true, onWork},
+      {"This PC, a sort type", 1, QARN_T(""), false, false, NoFolderPathText()},
+      {"This PC, no sort type", -1, QARN_T(""), false, false, NoFolderPathText()},
+  };
+  for (const Case& c : cases) {
+    TestWindow w;
+    w.Start();
+    if (c.sortItem >= 0) w.view.Choose(c.sortItem);
+    w.view.Click(c.selected);
+    EXPECT_EQ(w.view.IsEnabled(Control::btn1), c.order) << c.what;
+    EXPECT_EQ(w.view.IsEnabled(Control::Executeorder1), c.order) << c.what;
+    EXPECT_EQ(w.view.IsEnabled(Control::Previeworder1), c.preview) << c.what;
+    EXPECT_EQ(w.view.Status(), c.status) << c.what;
+    // A sort type chosen while This PC stays selected offers no run either,
+    // nor does one chosen after; a folder of the file system brings it back.
+    w.view.Choose(2);
+    EXPECT_EQ(w.view.IsEnabled(Control::btn1), !c.selected.empty()) << c.what;
+    w.view.Click(WorkFolder());
+    EXPECT_TRUE(w.view.IsEnabled(Control::btn1)) << c.what;
+    EXPECT_TRUE(w.view.IsEnabled(Control::Previeworder1)) << c.what;
+  }
+}
+
 TEST(WindowMenus, TheTreeFollowsAFolderOpenedInTheList) {
   TestWindow w;
   w.view.folders.insert(InWork(QARN_T("sub")));

@@ -64,8 +64,13 @@ void WindowCore::ApplyMaskRule() {
 }
 
 void WindowCore::EnableRun(bool enabled) {
-  view_.SetEnabled(Control::btn1, enabled);
-  view_.SetEnabled(Control::Executeorder1, enabled);
+  // An item of the namespace without a path (This PC) has no folder to
+  // order or preview: nothing that would run there is offered.
+  const std::optional<Text> folder = view_.SelectedFolder();
+  const bool orderable = !folder || !folder->empty();
+  view_.SetEnabled(Control::btn1, enabled && orderable);
+  view_.SetEnabled(Control::Executeorder1, enabled && orderable);
+  view_.SetEnabled(Control::Previeworder1, orderable);
 }
 
 void WindowCore::SetAgeChecked(bool ticked) {

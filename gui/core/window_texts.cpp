@@ -72,6 +72,8 @@ Text ProgramFolderText() { return QARN_T("Can't order the folder that holds Quar
 
 Text ChosenFolderGoneText() { return QARN_T("The folder chosen is gone: choose another"); }
 
+Text NoFolderPathText() { return QARN_T("Choose a folder of the file system to order"); }
+
 namespace {
 
 // The views' text controls take a line feed (or a bare carriage return) as a

@@ -36,6 +36,10 @@ Text ProgramFolderText();
 /// another name that the tree could not follow.
 Text ChosenFolderGoneText();
 
+/// The status while the tree's selected item is no folder of the file
+/// system (This PC), where Order and Preview are not offered.
+Text NoFolderPathText();
+
 /// A box's text as a view shows it: each line break as one line feed, and
 /// every other control character (a line feed, carriage return or tab that a
 /// folder's name holds) as its C escape ("\n", "\t", "\x1b"), so that a

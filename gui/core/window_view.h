@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "preview_rows.h"
 #include "text.h"
+#include "window_state.h"
 
 namespace qarn::window {
 
@@ -113,6 +115,19 @@ class WindowView {
 
   /// Closes the window, which ends the program.
   virtual void Close() = 0;
+
+  // What the window remembers between starts (window_state.h). A view that
+  // keeps none of it leaves these as they are: nothing is then remembered.
+  /// The window's place now; nothing when it has none to tell.
+  virtual std::optional<WindowPlacement> Placement() const { return std::nullopt; }
+  /// The work areas of the monitors attached now.
+  virtual std::vector<ScreenRect> WorkAreas() const { return {}; }
+  /// Puts the window, not yet shown, at `bounds`, maximised over them when
+  /// asked.
+  virtual void SetPlacement(const WindowPlacement& /*placement*/) {}
+  /// The folder list's column widths, at 96 DPI, in the columns' order.
+  virtual std::vector<int> ColumnWidths() const { return {}; }
+  virtual void SetColumnWidths(const std::vector<int>& /*widths*/) {}
 };
 
 }  // namespace qarn::window

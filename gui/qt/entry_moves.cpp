@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "entry_name.h"
+
 namespace qarn::gui {
 
 namespace {
@@ -89,8 +91,9 @@ std::vector<MoveFailure> MoveEntriesInto(FileSystem& fileSystem, const QList<QBy
 
 QString RenameEntry(FileSystem& fileSystem, const QByteArray& folder, const QByteArray& name,
                     const QByteArray& newName) {
-  if (newName.isEmpty() || newName.contains('/') || newName == "." || newName == "..") {
-    return QStringLiteral("Invalid name");
+  // The core's rule, which the Win32 window's renames follow too.
+  if (const Text refusal = NameRefusal(ToText(newName)); !refusal.empty()) {
+    return QString::fromStdString(refusal);
   }
   if (newName == name) return {};
   const OpResult renamed =

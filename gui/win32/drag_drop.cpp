@@ -289,11 +289,11 @@ void DragDrop::Drop(View view, IDataObject* data, DWORD keys, POINT screen, DWOR
   if (outcome.moved) *effect = DROPEFFECT_MOVE;
   std::wstring errors;
   for (const std::wstring& failure : outcome.failures) {
-    errors += (errors.empty() ? L"" : L"\r\n") + failure;
+    errors += (errors.empty() ? L"" : L"\n\r") + failure;  // the core's line break
   }
   if (*effect == DROPEFFECT_MOVE && onMoved) onMoved(node);
   if (!errors.empty()) {
-    errors_ += (errors_.empty() ? L"" : L"\r\n") + errors;
+    errors_ += (errors_.empty() ? L"" : L"\n\r") + errors;
     PostMessageW(form_, kReportMessage, 0, 0);
   }
 }

@@ -59,9 +59,8 @@ bool TForm1::Create(HINSTANCE instance, window::CoreServices services, int showC
 
   tv1.onSelectionChanged = [this] { OnFolderSelected(); };
   tv1.onSelectionGone = [this] { Dispatch([this] { core_->tv1FolderGone(); }); };
-  tv1.onError = [this](const std::wstring& error) {
-    ShowStandardErrorBox(hwnd_, window::StandardErrorText(error), L"");
-  };
+  // The core's rename and move texts are whole sentences already.
+  tv1.onError = [this](const std::wstring& error) { ShowStandardErrorBox(hwnd_, error, L""); };
   lv1.onOpenFolder = [this](PCIDLIST_ABSOLUTE folder) { OpenFolder(folder); };
   lv1.onUp = [this] {
     const ShellNode* shown = tv1.Selected();
@@ -85,7 +84,9 @@ bool TForm1::Create(HINSTANCE instance, window::CoreServices services, int showC
 
   core_ = std::make_unique<window::WindowCore>(*this, std::move(services));
   Dispatch([this] { core_->FormCreate(); });
-  ShowWindow(hwnd_, showCommand);
+  // Maximised as it was closed, unless whoever started it asked otherwise.
+  const bool plain = showCommand == SW_SHOWNORMAL || showCommand == SW_SHOWDEFAULT;
+  ShowWindow(hwnd_, startMaximized_ && plain ? SW_SHOWMAXIMIZED : showCommand);
   UpdateWindow(hwnd_);
   return true;
 }
@@ -136,6 +137,15 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnNotify(reinterpret_cast<NMHDR*>(lParam));
     case WM_SIZE:
       Layout();
+      // Wine's list and status bar keep their old pixels where they grew
+      // (the status bar its size grip half way across a maximised window):
+      // both are drawn afresh.
+      InvalidateRect(lv1.hwnd(), nullptr, TRUE);
+      InvalidateRect(GetDlgItem(hwnd_, IDC_STAT1), nullptr, TRUE);
+      NoteNormalBounds();
+      return 0;
+    case WM_MOVE:
+      NoteNormalBounds();
       return 0;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -185,7 +195,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
-      dragDrop_.Revoke();  // while the views still exist
+      Dispatch([this] { core_->FormClose(); });  // while the views still exist
+      dragDrop_.Revoke();
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
@@ -195,6 +206,11 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProcW(handle, message, wParam, lParam);
+}
+
+void TForm1::NoteNormalBounds() {
+  if (IsZoomed(hwnd_) || IsIconic(hwnd_)) return;
+  GetWindowRect(hwnd_, &normalBounds_);
 }
 
 void TForm1::OnCommand(int id, int code) {
@@ -226,7 +242,8 @@ void TForm1::OnCommand(int id, int code) {
         Dispatch([this] { core_->Executeorder1Click(); });
       break;
     case IDM_PREVIEWORDER1:
-      Dispatch([this] { core_->Previeworder1Click(); });
+      if (IsEnabled(window::Control::Previeworder1))
+        Dispatch([this] { core_->Previeworder1Click(); });
       break;
     case IDM_UNDOLASTORDER1:
       if (IsEnabled(window::Control::Undolastorder1))

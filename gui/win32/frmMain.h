@@ -62,6 +62,11 @@ class TForm1 final : public window::WindowView {
   void SetBusy(bool busy) override;
   void KeepPainted() override;
   void Close() override;
+  std::optional<window::WindowPlacement> Placement() const override;
+  std::vector<window::ScreenRect> WorkAreas() const override;
+  void SetPlacement(const window::WindowPlacement& placement) override;
+  std::vector<int> ColumnWidths() const override;
+  void SetColumnWidths(const std::vector<int>& widths) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
@@ -80,6 +85,9 @@ class TForm1 final : public window::WindowView {
   void OnDpiChanged(UINT dpi, const RECT& suggested);
 
   // frmMain.cpp: what the user did.
+  /// Keeps the window's place while it is neither maximised nor minimised,
+  /// the place it goes back to and is remembered by.
+  void NoteNormalBounds();
   void OnCommand(int id, int code);
   LRESULT OnNotify(NMHDR* header);
   void OnFolderSelected();
@@ -133,6 +141,8 @@ class TForm1 final : public window::WindowView {
     std::wstring name;
   };
   std::optional<Pick> pendingPick_;  // an entry to pick out in the list once read
+  RECT normalBounds_{};              // the place while neither maximised nor minimised
+  bool startMaximized_ = false;      // as the window was closed last time
   std::unique_ptr<window::WindowCore> core_;
 };
 

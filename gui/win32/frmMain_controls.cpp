@@ -33,7 +33,7 @@ constexpr int kTopBarHeight = 41;
 constexpr int kPaneTopMargin = 20;
 constexpr int kSplitterWidth = 4;
 constexpr int kClientWidth = 524;
-constexpr int kClientHeight = 318;
+constexpr int kClientHeight = 420;
 
 }  // namespace
 
@@ -179,12 +179,14 @@ void TForm1::Layout() {
 
 void TForm1::PlaceCentred() {
   const Dpi& d = dpi_;
-  // The client area is 524 x 318, or wider where the font needs more room
-  // for the top bar than Tahoma 8 did.
+  // The client area is at least 524 wide, wider where the font needs more
+  // room for the top bar than Tahoma 8 did, and wide enough for the list to
+  // show every column: a new user sees each file's type and date.
   RECT age{};
   GetWindowRect(edt2, &age);
   MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&age), 2);
-  RECT bounds{0, 0, std::max(d(kClientWidth), static_cast<int>(age.right) + d(7)),
+  const int listed = leftWidth_ + d(kSplitterWidth) + lv1.WidthForColumns();
+  RECT bounds{0, 0, std::max({d(kClientWidth), static_cast<int>(age.right) + d(7), listed}),
               d(kClientHeight)};
   const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
   const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
@@ -193,8 +195,11 @@ void TForm1::PlaceCentred() {
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
   const RECT& work = monitor.rcWork;
-  const int w = bounds.right - bounds.left;
-  const int h = bounds.bottom - bounds.top;
+  // Never larger than the screen, whatever the DPI.
+  const int w = std::min(static_cast<int>(bounds.right - bounds.left),
+                         static_cast<int>(work.right - work.left));
+  const int h = std::min(static_cast<int>(bounds.bottom - bounds.top),
+                         static_cast<int>(work.bottom - work.top));
   SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - w) / 2,
                work.top + (work.bottom - work.top - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -294,4 +294,38 @@ void TForm1::KeepPainted() {
 
 void TForm1::Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
+std::optional<window::WindowPlacement> TForm1::Placement() const {
+  if (IsRectEmpty(&normalBounds_)) return std::nullopt;
+  const RECT& b = normalBounds_;
+  return window::WindowPlacement{{b.left, b.top, b.right, b.bottom}, IsZoomed(hwnd_) != FALSE};
+}
+
+std::vector<window::ScreenRect> TForm1::WorkAreas() const {
+  std::vector<window::ScreenRect> areas;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (GetMonitorInfoW(monitor, &info)) {
+          const RECT& w = info.rcWork;
+          reinterpret_cast<std::vector<window::ScreenRect>*>(data)->push_back(
+              {w.left, w.top, w.right, w.bottom});
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&areas));
+  return areas;
+}
+
+void TForm1::SetPlacement(const window::WindowPlacement& placement) {
+  const window::ScreenRect& b = placement.bounds;
+  SetWindowPos(hwnd_, nullptr, b.left, b.top, b.Width(), b.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  startMaximized_ = placement.maximized;
+}
+
+std::vector<int> TForm1::ColumnWidths() const { return lv1.ColumnWidths(dpi_); }
+
+void TForm1::SetColumnWidths(const std::vector<int>& widths) { lv1.SetColumnWidths(widths, dpi_); }
+
 }  // namespace qarn::win32

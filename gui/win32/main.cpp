@@ -1,8 +1,12 @@
 // QarnG.exe: the window on Windows. Builds the core's services, creates the
 // one window and handles its messages until it closes.
+#include <memory>
+
 #include "frmMain.h"
+#include "registry_window_state_store.h"
 #include "shell_holders.h"
 #include "split_command_line.h"
+#include "test_answers.h"
 #include "win32_ui.h"
 #include "win_arguments.h"
 #include "window_core.h"
@@ -20,6 +24,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   // a quote, so "C:\" stays the drive root.
   services.arguments = qarn::WithoutEmpty(qarn::ArgumentsOf(GetCommandLineW()));
   services.edition = L"Windows edition: Win32 and Common Controls";
+  services.windowState =
+      std::make_shared<qarn::gui::RegistryWindowStateStore>(qarn::win32::WindowStateKey());
 
   qarn::win32::TForm1 Form1;
   if (!Form1.Create(instance, std::move(services), showCommand)) return 1;

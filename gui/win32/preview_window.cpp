@@ -51,18 +51,24 @@ bool RegisterOnce(HINSTANCE instance) {
 void PreviewWindow::Run(HWND owner) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterOnce(instance)) return;
-  // Centred over the window that opens it.
+  // Centred over the window that opens it, and wholly on its monitor's work
+  // area: at 192 DPI on a small screen its size would pass the screen's.
   RECT ownerBounds{};
   GetWindowRect(owner, &ownerBounds);
-  const int width = dpi_(640);
-  const int height = dpi_(420);
-  const int left = (ownerBounds.left + ownerBounds.right - width) / 2;
-  const int top = (ownerBounds.top + ownerBounds.bottom - height) / 2;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  const int width = std::min(dpi_(640), static_cast<int>(work.right - work.left));
+  const int height = std::min(dpi_(420), static_cast<int>(work.bottom - work.top));
+  const int left = std::clamp(static_cast<int>(ownerBounds.left + ownerBounds.right - width) / 2,
+                              static_cast<int>(work.left), static_cast<int>(work.right) - width);
+  const int top = std::clamp(static_cast<int>(ownerBounds.top + ownerBounds.bottom - height) / 2,
+                             static_cast<int>(work.top), static_cast<int>(work.bottom) - height);
   hwnd_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, QARNG_PREVIEW_CLASS,
                           window::PreviewTitle(preview_).c_str(),
                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN,
-                          std::max(0, left), std::max(0, top), width, height, owner, nullptr,
-                          instance, nullptr);
+                          left, top, width, height, owner, nullptr, instance, nullptr);
   if (hwnd_ == nullptr) return;
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));

@@ -97,6 +97,31 @@ void ShellList::SetDpi(Dpi from, Dpi to) {
   }
 }
 
+std::vector<int> ShellList::ColumnWidths(Dpi dpi) const {
+  std::vector<int> widths;
+  for (int index = 0; index < static_cast<int>(std::size(kColumns)); ++index) {
+    widths.push_back(MulDiv(ListView_GetColumnWidth(list_, index), USER_DEFAULT_SCREEN_DPI,
+                            static_cast<int>(dpi.value)));
+  }
+  return widths;
+}
+
+void ShellList::SetColumnWidths(const std::vector<int>& widths, Dpi dpi) {
+  for (std::size_t index = 0; index < widths.size() && index < std::size(kColumns); ++index) {
+    ListView_SetColumnWidth(list_, static_cast<int>(index), dpi(widths[index]));
+  }
+}
+
+int ShellList::WidthForColumns() const {
+  int width = 0;
+  for (int index = 0; index < static_cast<int>(std::size(kColumns)); ++index) {
+    width += ListView_GetColumnWidth(list_, index);
+  }
+  const UINT dpi = GetDpiForWindow(list_);
+  return width + GetSystemMetricsForDpi(SM_CXVSCROLL, dpi) +
+         2 * GetSystemMetricsForDpi(SM_CXEDGE, dpi);
+}
+
 LRESULT CALLBACK ShellList::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR, DWORD_PTR data) {
   auto* self = reinterpret_cast<ShellList*>(data);
@@ -112,6 +137,17 @@ LRESULT CALLBACK ShellList::ListProc(HWND list, UINT message, WPARAM wParam, LPA
     const LRESULT painted = DefSubclassProc(list, message, wParam, lParam);
     self->PaintState();
     return painted;
+  }
+  // Enter opens a folder row as a double click does. The window's dialog
+  // keys (IsDialogMessageW) would take it for a default button first.
+  if (message == WM_GETDLGCODE && lParam != 0) {
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
+      return DefSubclassProc(list, message, wParam, lParam) | DLGC_WANTMESSAGE;
+  }
+  if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+    self->Activate(ListView_GetNextItem(list, -1, LVNI_FOCUSED));
+    return 0;
   }
   // Shift+F10 and the menu key (a right click comes as NM_RCLICK).
   if (message == WM_CONTEXTMENU && lParam == -1 && self->onContextMenu) {
@@ -443,21 +479,23 @@ LRESULT ShellList::OnEndLabelEdit(const NMLVDISPINFOW& info) {
   return TRUE;
 }
 
+void ShellList::Activate(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= RowCount() ||
+      !RowData(static_cast<std::size_t>(row)).isFolder) {
+    return;
+  }
+  const Pidl item = ItemOf(static_cast<std::size_t>(row));
+  if (item && onOpenFolder) onOpenFolder(item.get());
+}
+
 LRESULT ShellList::OnNotify(NMHDR* header) {
   switch (header->code) {
     case LVN_GETDISPINFOW:
       GetDisplayInfo(*reinterpret_cast<NMLVDISPINFOW*>(header));
       return 0;
-    case LVN_ITEMACTIVATE: {
-      const int row = reinterpret_cast<NMITEMACTIVATE*>(header)->iItem;
-      if (row < 0 || static_cast<std::size_t>(row) >= RowCount() ||
-          !RowData(static_cast<std::size_t>(row)).isFolder) {
-        return 0;
-      }
-      const Pidl item = ItemOf(static_cast<std::size_t>(row));
-      if (item && onOpenFolder) onOpenFolder(item.get());
+    case LVN_ITEMACTIVATE:
+      Activate(reinterpret_cast<NMITEMACTIVATE*>(header)->iItem);
       return 0;
-    }
     case LVN_COLUMNCLICK: {
       const auto column =
           static_cast<gui::SortColumn>(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);

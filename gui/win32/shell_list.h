@@ -34,8 +34,14 @@ class ShellList {
   HWND hwnd() const { return list_; }
   /// Rescales the columns from one DPI to another.
   void SetDpi(Dpi from, Dpi to);
+  /// The columns' widths at 96 DPI, and set from such widths.
+  std::vector<int> ColumnWidths(Dpi dpi) const;
+  void SetColumnWidths(const std::vector<int>& widths, Dpi dpi);
+  /// How wide the list must be to show every column whole, with its
+  /// scroll bar and border.
+  int WidthForColumns() const;
 
-  /// A folder double-clicked: its absolute item.
+  /// A folder double-clicked, or Enter pressed on it: its absolute item.
   std::function<void(PCIDLIST_ABSOLUTE)> onOpenFolder;
   /// Backspace: up one level.
   std::function<void()> onUp;
@@ -116,6 +122,8 @@ class ShellList {
   const std::pair<int, std::wstring>& IconAndType(std::size_t row) const;
   void GetDisplayInfo(NMLVDISPINFOW& info);
   LRESULT OnEndLabelEdit(const NMLVDISPINFOW& info);
+  /// Opens the row when it is a folder.
+  void Activate(int row);
   bool ReadThroughShell() const { return path_.empty(); }
 
   HWND list_ = nullptr;

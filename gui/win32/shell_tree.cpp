@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "folder_browser.h"
 #include "shell_menu.h"
 #include "win32_ui.h"
 
@@ -380,11 +381,16 @@ HTREEITEM ShellTree::ItemAt(POINT screen) const {
 LRESULT ShellTree::OnEndLabelEdit(const NMTVDISPINFOW& info) {
   ShellNode* node = reinterpret_cast<ShellNode*>(info.item.lParam);
   if (info.item.pszText == nullptr || node == nullptr || *info.item.pszText == L'\0') return FALSE;
-  const std::wstring renamed = JoinPath(ParentPath(node->path), info.item.pszText);
-  if (const std::wstring error = MoveWithoutReplacing(node->path, renamed); !error.empty()) {
+  const std::wstring parent = ParentPath(node->path);
+  const std::wstring oldName = node->path.substr(node->path.find_last_of(L'\\') + 1);
+  // The rename of the list's rows, refusing the same names.
+  if (const std::wstring error =
+          gui::RenameEntry(SystemFileSystem(), parent, oldName, info.item.pszText);
+      !error.empty()) {
     if (onError) onError(error);
     return FALSE;
   }
+  const std::wstring renamed = JoinPath(parent, info.item.pszText);
   ITEMIDLIST* raw = nullptr;
   if (SUCCEEDED(SHParseDisplayName(renamed.c_str(), nullptr, &raw, 0, nullptr)))
     node->pidl.reset(raw);
@@ -455,6 +461,15 @@ LRESULT ShellTree::OnNotify(NMHDR* header) {
       auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(header);
       if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
       const auto* node = reinterpret_cast<const ShellNode*>(draw->nmcd.lItemlParam);
+      if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT &&
+          (draw->nmcd.uItemState & CDIS_SELECTED) != 0 && GetFocus() != tree_) {
+        // TVS_SHOWSELALWAYS draws the selection of an unfocused tree in the
+        // colour of the face of buttons, which wine's tree also paints its
+        // background with: the chosen folder would not show. Explorer's grey.
+        draw->clrText = GetSysColor(COLOR_WINDOWTEXT);
+        draw->clrTextBk = RGB(217, 217, 217);
+        return CDRF_NEWFONT;
+      }
       if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && node != nullptr &&
           (node->attributes & SFGAO_COMPRESSED) != 0 &&
           (draw->nmcd.uItemState & CDIS_SELECTED) == 0) {

@@ -59,6 +59,12 @@ std::wstring Variable(const wchar_t* name) {
 
 }  // namespace
 
+std::wstring WindowStateKey() {
+  wchar_t key[512] = L"";
+  const DWORD length = GetEnvironmentVariableW(L"QARNG_TEST_STATE_KEY", key, 512);
+  return length > 0 && length < 512 ? std::wstring(key, length) : L"Software\\Quarrin\\QarnG";
+}
+
 TestAnswers::TestAnswers(std::wstring answers, std::wstring log)
     : answers_(std::move(answers)), log_(std::move(log)) {}
 

@@ -18,6 +18,11 @@
 
 namespace qarn::win32 {
 
+/// The key below HKEY_CURRENT_USER where the window remembers its place and
+/// last folder: the one QARNG_TEST_STATE_KEY names in a build with tests, so
+/// that each test starts as a new user would; else the user's own.
+std::wstring WindowStateKey();
+
 class TestAnswers {
  public:
   /// The answers a test set up, or nullptr when none were (always in a

@@ -3,6 +3,8 @@
 
 namespace qarn::win32 {
 
+std::wstring WindowStateKey() { return L"Software\\Quarrin\\QarnG"; }
+
 TestAnswers* TestAnswers::Get() { return nullptr; }
 
 std::optional<std::wstring> TestAnswers::Next() { return std::nullopt; }

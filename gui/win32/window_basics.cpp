@@ -1,8 +1,5 @@
 #include "window_basics.h"
 
-#include "file_system.h"
-#include "folder_browser.h"
-
 namespace qarn::win32 {
 
 GdiObject<HFONT> CreateMessageFont(Dpi dpi) {
@@ -58,13 +55,6 @@ bool IsWithin(const std::wstring& path, const std::wstring& folder) {
   if (folder.empty() || path.size() < folder.size()) return false;
   if (!SamePath(path.substr(0, folder.size()), folder)) return false;
   return path.size() == folder.size() || folder.back() == L'\\' || path[folder.size()] == L'\\';
-}
-
-std::wstring MoveWithoutReplacing(const std::wstring& from, const std::wstring& to) {
-  // The engine's move, as in an ordering run: a taken name or another volume
-  // refuses it.
-  const OpResult moved = SystemFileSystem().MoveEntry(from, to);
-  return moved.ok() ? std::wstring() : gui::MoveFailureText(from, moved);
 }
 
 }  // namespace qarn::win32

@@ -49,9 +49,4 @@ bool SamePath(const std::wstring& a, const std::wstring& b);
 /// Whether `path` is `folder` or lies below it (letter case ignored).
 bool IsWithin(const std::wstring& path, const std::wstring& folder);
 
-/// Renames `from` to `to`, never replacing anything under the new name and
-/// never copying across volumes; an empty text when it worked, else the
-/// reason in the shape "MoveFileExW(path): reason".
-std::wstring MoveWithoutReplacing(const std::wstring& from, const std::wstring& to);
-
 }  // namespace qarn::win32

@@ -168,6 +168,15 @@ class FakeWindowView final : public WindowView {
   }
   void Close() override { closed = true; }
 
+  std::optional<WindowPlacement> Placement() const override { return placement; }
+  std::vector<ScreenRect> WorkAreas() const override { return workAreas; }
+  void SetPlacement(const WindowPlacement& placed) override {
+    placement = placed;
+    placements.push_back(placed);
+  }
+  std::vector<int> ColumnWidths() const override { return columnWidths; }
+  void SetColumnWidths(const std::vector<int>& widths) override { columnWidths = widths; }
+
   /// The texts of the boxes shown, in order.
   std::vector<Text> BoxTexts() const {
     std::vector<Text> texts;
@@ -198,6 +207,10 @@ class FakeWindowView final : public WindowView {
   std::function<void()> duringRun;   // called at every repaint of a run
   std::function<void()> whileAsked;  // called while a question waits for its answer
   bool closed = false;
+  std::optional<WindowPlacement> placement;  // where the window is now
+  std::vector<WindowPlacement> placements;   // every place the core set
+  std::vector<ScreenRect> workAreas = {{0, 0, 1920, 1040}};
+  std::vector<int> columnWidths = {200, 70, 120, 125};
   int limitsBelowText = 0;  // typed lengths set below the text a box held
 
  private:

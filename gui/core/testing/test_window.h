@@ -10,6 +10,7 @@
 #include "fake_watch_locks.h"
 #include "fake_window_view.h"
 #include "memory_journal_store.h"
+#include "memory_window_state_store.h"
 #include "window_core.h"
 
 namespace qarn::window::testing {
@@ -30,6 +31,8 @@ struct TestWindow {
   MemoryJournalStore journals;
   FakeWatchLocks watchLocks;
   std::vector<Text> arguments;
+  /// What the window remembers between starts; none unless a test sets one.
+  std::shared_ptr<MemoryWindowStateStore> windowState;
   Text program = QARN_T("qarng");
   int dateSettingsLoads = 0;
   std::unique_ptr<WindowCore> core;
@@ -55,6 +58,7 @@ struct TestWindow {
     // a run passes through.
     services.repaintIntervalMs = 0;
     services.edition = QARN_T("Test edition");
+    services.windowState = windowState;
     core = std::make_unique<WindowCore>(view, std::move(services));
     view.core = core.get();
     core->FormCreate();

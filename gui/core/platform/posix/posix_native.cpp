@@ -56,8 +56,6 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Text MoveCallName() { return "rename"; }
-
 std::u32string TextToChars(TextView text) { return DecodeUtf8(text); }
 
 Text CharsToText(std::u32string_view chars) { return EncodeUtf8(chars); }

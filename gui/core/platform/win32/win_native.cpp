@@ -59,8 +59,6 @@ std::wstring FolderOf(const std::wstring& path) {
 
 }  // namespace
 
-Text MoveCallName() { return L"MoveFileExW"; }
-
 std::u32string TextToChars(TextView text) {
   return DecodeUtf16(
       std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
