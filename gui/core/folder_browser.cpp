@@ -20,10 +20,6 @@ constexpr std::size_t kFirstBatchRows = 256;
 constexpr std::size_t kBatchRows = 4096;
 constexpr std::chrono::milliseconds kBatchAge{100};
 
-// What ends a name in a path: the platform's separator, and on Windows the
-// slash as well.
-constexpr TChar kSeparators[] = {kSeparator, QARN_T('/'), QARN_T('\0')};
-
 template <typename T>
 int Compare(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);

@@ -348,12 +348,13 @@ class FolderListTest : public QObject {
   void renamesInPlaceWithoutEverReplacing_data() {
     QTest::addColumn<QString>("newName");
     QTest::addColumn<bool>("renamed");
-    QTest::addColumn<QString>("failure");  // after the path of a.txt
+    QTest::addColumn<QString>("failure");
     QTest::newRow("free name") << "c.txt" << true << "";
-    QTest::newRow("name of another file") << "b.txt" << false << "): File exists";
-    QTest::newRow("with a slash") << "x/c.txt" << false << "): \"x/c.txt\" is not a name";
-    // Both lists give an emptied name up, as an edit cancelled.
-    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("name of another file") << "b.txt" << false
+                                          << "Can't rename a.txt: File exists.";
+    QTest::newRow("with a slash") << "x/c.txt" << false
+                                  << "A file name can't contain the character \"/\".";
+    QTest::newRow("empty") << "" << false << "A file name can't be empty, \".\" or \"..\".";
   }
   void renamesInPlaceWithoutEverReplacing() {
     QFETCH(QString, newName);
@@ -375,8 +376,7 @@ class FolderListTest : public QObject {
       QCOMPARE(folder.Read(QFile::encodeName(newName)), QByteArray("a.txt"));
       QCOMPARE(a.data().toString(), newName);
     } else if (!failure.isEmpty()) {
-      QCOMPARE(failed[0][0].toString(),
-               "rename(" + QFile::decodeName(folder.Bytes("a.txt")) + failure);
+      QCOMPARE(failed[0][0].toString(), failure);
     }
   }
 
@@ -405,8 +405,7 @@ class FolderListTest : public QObject {
     QCOMPARE(moved[0][0].value<QList<QByteArray>>(),
              (QList<QByteArray>{folder.Bytes("sub"), folder.Bytes()}));
     QCOMPARE(failed.size(), 1);
-    QCOMPARE(failed[0][0].toString(),
-             "rename(" + QFile::decodeName(folder.Bytes("b.txt")) + "): File exists");
+    QCOMPARE(failed[0][0].toString(), QStringLiteral("Can't move b.txt: File exists."));
   }
 
   void namesThatAreNotUtf8KeepTheirBytes() {

@@ -197,7 +197,7 @@ const std::vector<Wiring>& Wirings() {
        },
        [](Scene& s) {
          // The list reads the folder again for a new mask.
-         QTest::qWaitFor([&s] { return !s.ui->lv1->model().Loading(); }, kPatienceMs);
+         (void)QTest::qWaitFor([&s] { return !s.ui->lv1->model().Loading(); }, kPatienceMs);
          return ListNames(*s.ui->lv1).join(", ");
        },
        "sub, a.txt, b.pdf", "sub, b.pdf"},
