@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QStyle>
 #include <algorithm>
 
@@ -191,25 +192,27 @@ void FolderTreeModel::Reread(const QModelIndex& index, const RenameFinder& renam
     return;
   }
   std::vector<std::unique_ptr<Node>> fresh = ReadSubfolders(fileSystem_, PathOf(index), node);
-  auto isFresh = [&fresh](const QByteArray& name) {
-    return std::any_of(fresh.begin(), fresh.end(),
-                       [&name](const auto& f) { return f->name == name; });
+  // Looked up by name in sets: a run may have made thousands of subfolders,
+  // and a search of one list for each name of the other took seconds.
+  const auto namesOf = [](const std::vector<std::unique_ptr<Node>>& nodes) {
+    QSet<QByteArray> names;
+    names.reserve(static_cast<qsizetype>(nodes.size()));
+    for (const auto& n : nodes) names.insert(n->name);
+    return names;
   };
+  const QSet<QByteArray> freshNames = namesOf(fresh);
   if (renamedTo) {
     // Renames first, by name: a renamed node moves to its new place, which
     // shifts the rows of the others.
-    auto isKnown = [node](const QByteArray& name) {
-      return std::any_of(node->children.begin(), node->children.end(),
-                         [&name](const auto& c) { return c->name == name; });
-    };
     QList<QByteArray> gone;
     for (const auto& child : node->children) {
-      if (!isFresh(child->name)) gone.append(child->name);
+      if (!freshNames.contains(child->name)) gone.append(child->name);
     }
     for (const QByteArray& name : gone) {
+      const QSet<QByteArray> known = namesOf(node->children);
       QList<QByteArray> arrived;
       for (const auto& f : fresh) {
-        if (!isKnown(f->name)) arrived.append(f->name);
+        if (!known.contains(f->name)) arrived.append(f->name);
       }
       const QByteArray renamed = renamedTo(name, arrived);
       if (renamed.isEmpty()) continue;
@@ -219,16 +222,14 @@ void FolderTreeModel::Reread(const QModelIndex& index, const RenameFinder& renam
     }
   }
   for (int row = static_cast<int>(node->children.size()) - 1; row >= 0; --row) {
-    if (isFresh(node->children[static_cast<std::size_t>(row)]->name)) continue;
+    if (freshNames.contains(node->children[static_cast<std::size_t>(row)]->name)) continue;
     beginRemoveRows(index, row, row);
     node->children.erase(node->children.begin() + row);
     endRemoveRows();
   }
+  const QSet<QByteArray> known = namesOf(node->children);
   for (auto& candidate : fresh) {
-    const auto known =
-        std::find_if(node->children.begin(), node->children.end(),
-                     [&candidate](const auto& c) { return c->name == candidate->name; });
-    if (known == node->children.end()) InsertChild(index, node, std::move(candidate));
+    if (!known.contains(candidate->name)) InsertChild(index, node, std::move(candidate));
   }
 }
 
