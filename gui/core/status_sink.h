@@ -20,10 +20,7 @@ namespace qarn::window {
 class StatusSink final : public ProgressSink {
  public:
   StatusSink(WindowView& view, Clock& clock, int intervalMs)
-      : view_(view),
-        clock_(clock),
-        intervalNs_(std::int64_t{intervalMs} * 1000000),
-        last_(clock.Now()) {}
+      : view_(view), clock_(clock), intervalNs_(std::int64_t{intervalMs} * 1000000) {}
 
   void Started(const RunStart& start) override { Offer(StartLine(start)); }
 
@@ -82,10 +79,7 @@ class StatusSink final : public ProgressSink {
   WindowView& view_;
   Clock& clock_;
   std::int64_t intervalNs_;
-  // When the window was last let repaint; the run's start at first, so that
-  // a run shorter than an interval costs no repaint at all (the window shows
-  // its end at once, the run's start a moment later).
-  std::optional<UnixTime> last_;
+  std::optional<UnixTime> last_;  // nothing shown yet: the first event is
   Text line_;
   Text shown_;
   bool lineDue_ = false;
