@@ -432,6 +432,34 @@ TEST(QarnGWindow, StartsWithoutAFolderOrOnAMissingOne) {
   }
 }
 
+// The names Win32's path parsing would change (a trailing dot or blank, a
+// device's name), and Windows' own files, which stay where they are.
+TEST(QarnGWindow, OrdersNamesAsListedAndLeavesSystemFilesWhereTheyAre) {
+  const Answers answers;
+  TempFolder dir;
+  for (const wchar_t* name : {L"a.txt", L"notes.", L"trailing .txt ", L"CON.txt", L"aux"}) {
+    dir.Write(name);
+  }
+  dir.Write(L"desktop.ini", "[.ShellClassInfo]");
+  dir.SetAttributes(L"desktop.ini", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN);
+  const auto window = StartQarnG(Quoted(dir.path()));
+  ASSERT_NE(window, nullptr);
+  window->WaitForList();
+  window->ChooseSortType(1);  // by extension
+
+  answers.Give({L"Yes"});
+  window->Click(IDC_BTN1);
+  // The question only: a file already in its key's folder, and a system
+  // file, are no failure, so no warning follows.
+  EXPECT_EQ(answers.TakeShown().size(), 1u);
+  // "notes." (an empty extension) and desktop.ini stay; the key "txt " of
+  // "trailing .txt " is the folder txt, as Windows reads the name.
+  EXPECT_EQ(dir.Tree(), (std::set<std::wstring>{L"txt\\", L"txt\\a.txt", L"txt\\CON.txt",
+                                                L"txt\\trailing .txt ", L"noExt\\",
+                                                L"noExt\\aux", L"notes.", L"desktop.ini"}));
+  EXPECT_EQ(window->Status(), L"Finished ! 4 moved, 2 already in place");
+}
+
 TEST(QarnGWindow, TheSplitterShiftsTheBorderBetweenTheTreeAndTheList) {
   const Answers answers;
   TempFolder dir;
