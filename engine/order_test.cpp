@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "counting_stop.h"
 #include "fake_file_system.h"
 #include "fake_journal_store.h"
 #include "fake_taken_date_reader.h"
@@ -364,17 +365,6 @@ TEST(OrderFolder, AFilterLeavesFilesOutHearsOfYoungOnesAndStopsTheRun) {
     }
   }
 }
-
-// Asks the run to stop once it has been asked `stopAfter` times.
-class CountingStop final : public RunStop {
- public:
-  explicit CountingStop(int stopAfter) : stopAfter_(stopAfter) {}
-  bool StopRequested() override { return ++asked_ > stopAfter_; }
-
- private:
-  int stopAfter_;
-  int asked_ = 0;
-};
 
 TEST(OrderFolder, AStopEndsTheRunBetweenFilesWithTheJournalTellingEachMoveMade) {
   // With a journal and without: the moves go in batches with one, and a stop

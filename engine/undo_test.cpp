@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "counting_stop.h"
 #include "fake_file_system.h"
 #include "fake_journal_store.h"
 #include "fake_taken_date_reader.h"
@@ -376,17 +377,6 @@ TEST(UndoLastRun, AnUndoThatWasKilledIsFinishedByTheNextOne) {
   EXPECT_EQ(f.fs.Contents(), before);
   EXPECT_FALSE(f.Undo());
 }
-
-// Asks the undo to stop once it has been asked `stopAfter` times.
-class CountingStop final : public RunStop {
- public:
-  explicit CountingStop(int stopAfter) : stopAfter_(stopAfter) {}
-  bool StopRequested() override { return ++asked_ > stopAfter_; }
-
- private:
-  int stopAfter_;
-  int asked_ = 0;
-};
 
 TEST(UndoLastRun, AStoppedUndoIsNotMarkedAndTheNextOneFinishesIt) {
   Fixture f;
